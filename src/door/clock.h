@@ -1,0 +1,10 @@
+// The door's clock: ticks for waits and pauses, minutes left of the caller's time.
+#pragma once
+#include <cstdint>
+
+uint32_t ReadTicks();
+// True when more than seconds have passed since start (ticks / 18.2).
+bool TimeElapsed(uint32_t start, double seconds);
+// A pause that does nothing else; bytes the caller sends go on arriving meanwhile.
+void DoorDelay(double seconds);
+int16_t DoorMinutesLeft();

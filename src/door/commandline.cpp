@@ -1,0 +1,175 @@
+#include "door/commandline.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "door/dropfiles.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/text.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+std::vector<std::string> ProgramArguments;
+
+namespace {
+
+constexpr uint16_t BaseAddress[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr size_t MaxArguments = 7;
+
+uint16_t IrqVector(int irq) { return static_cast<uint16_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8); }
+uint8_t IrqMask(int irq) { return static_cast<uint8_t>(irq < 8 ? ~(1 << irq) : 0xFB); }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Drop files live where the BBS puts them: TAVORELL_DROPDIR, else the current directory.
+std::string DropDirectory() {
+    const char* dir = std::getenv("TAVORELL_DROPDIR");
+    return dir ? dir : "";
+}
+
+void ReadDropFile(const std::string& name, bool (*reader)(const std::string&)) {
+    if (!reader(FindFile(DropDirectory(), name))) ReportDoorError(4, name);
+}
+
+void ReadDorinfoFile(const std::string& name, int node) {
+    if (!ReadDorinfo(FindFile(DropDirectory(), name), node)) ReportDoorError(4, name);
+}
+
+void ReadPortValue(const std::string& argument) {
+    Door.PortOverride = true;
+    Door.LocalMode = false;
+    std::string value = argument.substr(2);
+    if (!value.empty() && value[0] == ':') value.erase(0, 1);
+    if (value.empty() || HexValue(value[0]) < 0) ReportDoorError(17, "");
+    Door.ComIrq = static_cast<uint8_t>(HexValue(value[0]));
+    Door.ComVector = IrqVector(Door.ComIrq);
+    Door.ComIrqMask = IrqMask(Door.ComIrq);
+    value.erase(0, 1);
+    if (value.empty() || value[0] != ':') ReportDoorError(17, "");
+    value.erase(0, 1);
+    if (value.size() != 4) ReportDoorError(17, "");
+    uint16_t base = 0;
+    for (char c : value) {
+        if (HexValue(c) < 0) ReportDoorError(18, value);
+        base = static_cast<uint16_t>(base * 16 + HexValue(c));
+    }
+    Door.ComBase = base;
+}
+
+void SetFlagOnce(bool& flag, bool value) {
+    if (flag == value) ReportDoorError(7, "");
+    flag = value;
+}
+
+std::string ErrorMessage(int code, const std::string& text) {
+    switch (code) {
+        case 1: return "Command Line Arguments Exceeded.";
+        case 2: return "Unknown Command Line Argument.";
+        case 3: return text + " Unknown or unsupported dropfile.";
+        case 4: return "Unable to find " + text + ".  Check configuration.";
+        case 5: return "Error in " + text + ".  Check configuration.";
+        case 7: return "Duplicate Argument.";
+        case 9: return text + " is an invalid path.";
+        case 10: return "Invalid port setting(s) in " + text + ".";
+        case 11: return "Invalid or missing numeric in -X:nn.";
+        case 13: return "Invalid or missing value in -C:n.  'n' range is 1-4.";
+        case 16: return "-L can not be used with either -C or -I";
+        case 17: return "Invalid format in -I:i:nnnn.";
+        case 18: return text + " is not a valid Hexadecimal address in -I statement.";
+        default: return {};
+    }
+}
+
+// The report's lines go to the local screen and, as plain text, to standard error,
+// where the BBS's log keeps them when nobody watches the local screen.
+void ReportLine(const std::string& line) {
+    DoorLocalWrite(line, true);
+    std::string plain;
+    for (char c : line) AppendUtf8(plain, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    std::fprintf(stderr, "%s\n", plain.c_str());
+}
+
+}  // namespace
+
+void ReadCommandLine(const std::string&, const std::string&, const std::string&) {
+    if (ProgramArguments.size() > MaxArguments) ReportDoorError(1, "");
+    for (const std::string& argument : ProgramArguments) {
+        if (argument.size() < 2 || argument[0] != '-') ReportDoorError(2, "");
+        char option = argument[1];
+        if (option >= 'a' && option <= 'z') option = static_cast<char>(option - 32);
+        switch (option) {
+            case 'D':
+                if (argument.size() >= 3 && argument[2] >= '0' && argument[2] <= '9')
+                    ReadDorinfoFile(std::string("DORINFO") + argument[2] + ".DEF", argument[2] - '0');
+                else
+                    ReadDorinfoFile("DOORINFO.DEF", 0);
+                break;
+            case 'S': ReadDropFile("DOOR.SYS", ReadDoorSys); break;
+            case 'P': ReadDropFile("PCBOARD.SYS", ReadPcboardSys); break;
+            case 'W': ReadDropFile("CHAIN.TXT", ReadChainTxt); break;
+            case 'I':
+                if (Door.PortOverride) ReportDoorError(7, "");
+                if (!Door.LocalMode) ReadPortValue(argument);
+                break;
+            case 'L': SetFlagOnce(Door.CtsHandshake, true); break;
+            case 'Q': SetFlagOnce(Door.StripBell, true); break;
+            case 'K': SetFlagOnce(Door.WatchCarrier, false); break;
+            default: break;  // -O and letters the door does not use
+        }
+    }
+    Door.RemoteMode = !Door.LocalMode;
+    if (!Door.LocalMode && !Door.PortOverride) {
+        Door.ComBase = BaseAddress[Door.ComIndex & 3];
+        Door.ComVector = IrqVector(Door.ComIrq);
+        Door.ComIrqMask = IrqMask(Door.ComIrq);
+    }
+    TimeOfDay now = ReadTimeOfDay();
+    Door.StartHour = static_cast<int16_t>(now.Hour);
+    Door.StartMinute = static_cast<int16_t>(now.Minute);
+    Door.StartSecond = static_cast<int16_t>(now.Second);
+    Door.StartHundredth = static_cast<int16_t>(now.Hundredth);
+    Door.UserName = Cut(ProperCase(LowerCase(Door.UserName)), 39);
+    Door.UserDescription = Door.UserName;
+    if (!Door.UserLocation.empty()) Door.UserDescription += " of " + Door.UserLocation;
+    if (Door.BaudRate != 0)
+        Door.UserDescription += " at " + std::to_string(Door.BaudRate) + " bps";
+    else
+        Door.UserDescription += " at Console";
+    Door.UserDescription = Cut(Door.UserDescription, 255);
+}
+
+void ReportDoorError(int code, const std::string& text) {
+    DoorLocalWrite("\x1b[2J", false);
+    std::string message = ErrorMessage(code, text);
+    ReportLine(Door.ProgramTitle + " Version: " + Door.ProgramVersion);
+    ReportLine("ABEND");
+    ReportLine("");
+    ReportLine("ERROR CODE: " + std::to_string(code));
+    if (!message.empty()) {
+        TimeOfDay now = ReadTimeOfDay();
+        char when[96];
+        std::snprintf(when, sizeof when, "\xFE ABEND occurred at: %d:%d:%d  %d/%d/%d.", now.Hour, now.Minute,
+                      now.Second, now.Month, now.Day, now.Year);
+        // With no log file named, the log is the local screen itself.
+        ReportLine(when);
+        ReportLine("ERROR CODE:" + std::to_string(code));
+        ReportLine(message);
+        ReportLine(message);
+        ReportLine("");
+    }
+    ReportLine("");
+    ReportLine("Check documentation for proper installation of this program.");
+    ReportLine("Report error message to SysOp.");
+    ReportLine("");
+    ReportLine("Error saved in " + Door.ErrorLogName + ".");
+    ReportLine("Now returning to " + Door.BbsName);
+    EndProgram();
+}

@@ -1,0 +1,29 @@
+// The caller's line as the door uses it: a 1024-byte receive ring that a receiver fills
+// while the program runs, a send that waits for the line, and the carrier.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+constexpr uint16_t RxBufferSize = 1024;
+
+// Positions run from 1 to 1024, as the ring's users count them.
+struct ReceiveRing {
+    std::array<uint8_t, RxBufferSize> RxBuffer{};
+    uint16_t Size = RxBufferSize;
+    uint16_t Count = 0;
+    uint16_t Head = 1;  // where the next received byte goes
+    uint16_t Tail = 1;  // where the next byte is taken from
+    std::mutex Lock;    // the receiver runs on its own thread
+};
+
+ReceiveRing& ComRing();
+
+void ComOpen();
+void ComClose();
+void ComSend(uint8_t byte);
+void ComReceive(uint8_t byte);
+bool ComDataReady();
+uint8_t ComReadByte();
+void ComFlush();
+bool ComCarrier();

@@ -1,0 +1,145 @@
+#include "door/dropfiles.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "door/session.h"
+#include "door/text.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Line n (1-based) when the file has it.
+const std::string* LineAt(const Lines& lines, size_t n) { return n <= lines.size() ? &lines[n - 1] : nullptr; }
+
+// Numbers of the drop files keep their low 16 bits.
+uint16_t Low16(std::string_view text) { return static_cast<uint16_t>(NumberValue(text) & 0xFFFF); }
+
+void SetPortFromDigit(char digit) {
+    if (digit == '0') {
+        Door.LocalMode = true;
+    } else if (digit >= '1' && digit <= '4') {
+        Door.LocalMode = false;
+        Door.ComIndex = static_cast<uint16_t>(digit - '1');
+        if (digit == '2' || digit == '4') Door.ComIrq = 3;
+    }
+}
+
+// The port field of a text line: its 4th character, as in COM1:.
+void SetPortFromLine(const std::string* line) {
+    if (line && line->size() >= 4) SetPortFromDigit((*line)[3]);
+}
+
+std::string Trim(std::string_view field) {
+    size_t begin = 0;
+    while (begin < field.size() && (field[begin] == ' ' || field[begin] == '\0')) ++begin;
+    size_t end = field.size();
+    while (end > begin && field[end - 1] == ' ') --end;
+    return std::string(field.substr(begin, end - begin));
+}
+
+// Seconds with an optional fraction, leading blanks skipped; anything else gives 0.
+int32_t WholeMinutes(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double seconds = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) seconds = seconds * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, scale /= 10)
+            seconds += (text[i] - '0') * scale;
+    }
+    if (digits == 0 || i < text.size() || seconds / 60 > 2147483647.0) return 0;
+    auto minutes = static_cast<int32_t>(seconds / 60);
+    return negative ? -minutes : minutes;
+}
+
+}  // namespace
+
+std::string LocationCase(std::string_view location) {
+    std::string result(location);
+    bool upper = false;
+    for (size_t i = 1; i < result.size(); ++i) {
+        char& c = result[i];
+        if (c == ' ' || c == ',') upper = true;
+        if (upper) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return result;
+}
+
+bool ReadDorinfo(const std::string& path, int node) {
+    if (path.empty()) return false;
+    Lines lines = ReadTextLines(path, 12);
+    if (auto l = LineAt(lines, 1)) Door.BbsName = Cut(*l, 35);
+    // A name made of two lines is taken only when both are there.
+    if (LineAt(lines, 3)) Door.SysopName = Cut(lines[1] + " " + lines[2], 40);
+    SetPortFromLine(LineAt(lines, 4));
+    if (auto l = LineAt(lines, 5)) {
+        std::string speed = *l;
+        size_t blank = speed.find(' ');
+        if (blank != std::string::npos) speed.erase(blank, 11);  // 2400 BAUD,N,8,1 leaves 2400
+        Door.BaudRate = static_cast<uint32_t>(NumberValue(speed));
+    }
+    if (LineAt(lines, 8)) Door.UserName = Cut(lines[6] + " " + lines[7], 39);
+    if (auto l = LineAt(lines, 9)) Door.UserLocation = Cut(LocationCase(*l), 35);
+    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
+    if (auto l = LineAt(lines, 12)) Door.TimeLimit = static_cast<int16_t>(Low16(*l));
+    Door.NodeNumber = static_cast<uint16_t>(node);
+    return true;
+}
+
+bool ReadDoorSys(const std::string& path) {
+    if (path.empty()) return false;
+    Lines lines = ReadTextLines(path, 19);
+    SetPortFromLine(LineAt(lines, 1));
+    if (auto l = LineAt(lines, 2)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
+    if (auto l = LineAt(lines, 4)) Door.NodeNumber = Low16(*l);
+    if (auto l = LineAt(lines, 10)) Door.UserName = Cut(*l, 39);
+    if (auto l = LineAt(lines, 11)) Door.UserLocation = Cut(LocationCase(*l), 35);
+    if (auto l = LineAt(lines, 15)) Door.SecurityLevel = Low16(*l);
+    if (auto l = LineAt(lines, 19)) Door.TimeLimit = static_cast<int16_t>(Low16(*l));
+    return true;
+}
+
+bool ReadPcboardSys(const std::string& path) {
+    if (path.empty()) return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto has = [&](size_t offset, size_t width) { return bytes.size() >= offset + width; };
+    if (has(18, 5)) Door.BaudRate = static_cast<uint32_t>(NumberValue(Trim(bytes.substr(18, 5))));
+    if (has(84, 25)) Door.UserName = Cut(Trim(bytes.substr(84, 25)), 39);
+    if (has(109, 2))
+        Door.TimeLimit = static_cast<int16_t>(static_cast<uint8_t>(bytes[109]) | static_cast<uint8_t>(bytes[110]) << 8);
+    if (has(111, 1)) Door.NodeNumber = bytes[111] == ' ' ? 1 : Low16(bytes.substr(111, 1));
+    if (has(125, 1)) SetPortFromDigit(bytes[125]);
+    return true;
+}
+
+bool ReadChainTxt(const std::string& path) {
+    if (path.empty()) return false;
+    Lines lines = ReadTextLines(path, 23);
+    if (auto l = LineAt(lines, 2)) Door.UserName = Cut(*l, 39);
+    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
+    if (auto l = LineAt(lines, 15)) Door.LocalMode = !l->empty() && (*l)[0] == '0';
+    if (auto l = LineAt(lines, 16)) Door.TimeLimit = static_cast<int16_t>(WholeMinutes(*l) & 0xFFFF);
+    if (auto l = LineAt(lines, 20)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
+    if (auto l = LineAt(lines, 21); l && !l->empty() && (*l)[0] >= '1' && (*l)[0] <= '4') {
+        Door.ComIndex = static_cast<uint16_t>((*l)[0] - '1');
+        if ((*l)[0] == '2' || (*l)[0] == '4') Door.ComIrq = 3;
+    }
+    if (auto l = LineAt(lines, 22)) Door.BbsName = Cut(*l, 35);
+    if (auto l = LineAt(lines, 23)) Door.SysopName = Cut(*l, 40);
+    Door.NodeNumber = 1;
+    Door.UserLocation.clear();
+    return true;
+}

@@ -1,0 +1,13 @@
+// The drop files BBSes leave for a door. Only the fields the door uses are read; a
+// field whose line or bytes are missing keeps the value it had.
+#pragma once
+#include <string>
+
+// Each reads the file at path into the session; false when there is no such file.
+bool ReadDorinfo(const std::string& path, int node);
+bool ReadDoorSys(const std::string& path);
+bool ReadPcboardSys(const std::string& path);
+bool ReadChainTxt(const std::string& path);
+
+// City names as BBSes store them, DALLAS, TX, shown as Dallas, TX.
+std::string LocationCase(std::string_view location);

@@ -1,0 +1,136 @@
+#include "door/input.h"
+
+#include "door/clock.h"
+#include "door/comport.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/startup.h"
+#include "platform/host.h"
+
+namespace {
+
+bool AnyKeyWaiting() { return ComDataReady() || LocalKeyPressed(); }
+
+// Waits, without a key of either kind, until seconds have passed since start or the
+// carrier drops.
+void WaitForAnyKey(uint32_t start, double seconds) {
+    while (!AnyKeyWaiting() && !TimeElapsed(start, seconds) && ComCarrier()) HostWait();
+}
+
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+uint8_t DoorReadKey() {
+    for (;;) {
+        const uint32_t start = ReadTicks();
+        for (;;) {
+            Door.StatusLineHandler();
+            if (DoorKeyPressed() || TimeElapsed(start, 120) || !ComCarrier()) break;
+            if (!Door.LocalMode && DoorMinutesLeft() <= 0) break;
+            HostWait();
+        }
+        if (DoorMinutesLeft() <= 0) Door.TimeUpHandler();
+        if (!ComCarrier()) Door.LostCallerHandler();
+        uint8_t key = DoorWaitKey();
+        if (Door.ExtendedKey) {
+            if (Door.SysopKeysEnabled && key >= 59 && key <= 68) Door.FunctionKeyHandler[key - 59]();
+            continue;
+        }
+        return key;
+    }
+}
+
+uint8_t DoorWaitKey() {
+    Door.ExtendedKey = false;
+    if (Door.LocalMode) return LocalReadKey();
+    const uint32_t start = ReadTicks();
+    WaitForAnyKey(start, 60);
+    if (!AnyKeyWaiting() && ComCarrier()) {
+        DoorWrite("\a", false);
+        WaitForAnyKey(start, 120);
+    }
+    if (!ComCarrier()) {
+        Door.LostCallerHandler();
+    } else if (!AnyKeyWaiting() && TimeElapsed(start, 120)) {
+        Door.LostCallerHandler();
+    } else if (ComDataReady()) {
+        return ComReadByte();
+    }
+    return LocalReadKey();
+}
+
+bool DoorKeyPressed() { return Door.LocalMode ? LocalKeyPressed() : LocalKeyPressed() || ComDataReady(); }
+
+bool LocalKeyPressed() { return HostKeyWaiting(); }
+
+uint8_t LocalReadKey() {
+    while (!HostKeyWaiting()) {
+        // A local call whose terminal has gone would otherwise wait for ever.
+        if (Door.LocalMode && !ComCarrier()) Door.LostCallerHandler();
+        HostWait();
+    }
+    LocalKey key = HostTakeKey();
+    Door.ExtendedKey = key.Extended;
+    return key.Code;
+}
+
+std::string DoorReadLine(char echo, bool upperCase, int maximum, int background, int foreground, int blink) {
+    std::string line;
+    for (;;) {
+        char key = static_cast<char>(DoorReadKey());
+        if (upperCase) key = UpperCase(key);
+        if (key == 13) return line;
+        if (key == 8) {
+            if (!line.empty()) {
+                DoorWriteColor(background, foreground, blink, "\b \b", false);
+                line.pop_back();
+            }
+        } else if (key >= 32 && key <= 126 && static_cast<int>(line.size()) < maximum) {
+            DoorWriteColor(background, foreground, blink, std::string(1, echo == ' ' ? key : echo), false);
+            line += key;
+        }
+    }
+}
+
+void DoorWaitReturn() {
+    DoorGotoXY(26, 23);
+    DoorWriteColor(0, 1, 0, "Hit ", false);
+    DoorWriteColor(0, 15, 0, "[", false);
+    DoorWriteColor(0, 14, 0, "RETURN", false);
+    DoorWriteColor(0, 15, 0, "]", false);
+    DoorWriteColor(0, 1, 0, " to continue....", false);
+    while (DoorWaitKey() != 13) {
+    }
+    DoorBackOver(' ', 28);
+}
+
+void DoorLostCaller() {
+    Door.Ending = true;
+    DoorWrite("\a", true);
+    DoorClearScreen();
+    if (ComCarrier())
+        DoorWrite("User inactivity timeout!", true);
+    else
+        DoorWrite("Carrier lost...", true);
+    DoorNewLine();
+    DoorWrite("Returning to " + Door.BbsName, false);
+    DoorDelay(2);
+    DoorShutdown();
+    EndProgram();
+}
+
+void DoorTimeUp() {
+    Door.Ending = true;
+    DoorClearScreen();
+    DoorWriteColor(0, 14, 0, "Time is up!  Returning to " + Door.BbsName + "...", true);
+    DoorDelay(2);
+    DoorShutdown();
+    EndProgram();
+}
+
+void DoorTerminate() {
+    Door.Ending = true;
+    DoorShutdown();
+    EndProgram();
+}

@@ -1,0 +1,20 @@
+// All keys reach the game here, from the caller's line and the operator's keyboard.
+// While it waits, the door keeps the status row current and watches the time limit,
+// the carrier and the caller's inactivity; the game never sees those ends.
+#pragma once
+#include <cstdint>
+#include <string>
+
+uint8_t DoorReadKey();
+uint8_t DoorWaitKey();
+bool DoorKeyPressed();
+bool LocalKeyPressed();
+uint8_t LocalReadKey();
+std::string DoorReadLine(char echo, bool upperCase, int maximum, int background, int foreground, int blink);
+void DoorWaitReturn();
+
+// The door's own ends of a call.
+void DoorLostCaller();
+void DoorTimeUp();
+// SIGTERM or SIGINT: the call is ended in order.
+void DoorTerminate();

@@ -1,0 +1,227 @@
+#include "door/output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "door/comport.h"
+#include "door/session.h"
+#include "door/status.h"
+#include "door/text.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace {
+
+const char Esc = 27;
+
+// ANSI codes for the PC colours 0..7 (PC order blue-green-red, ANSI red-green-blue).
+constexpr int ForegroundCode[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+constexpr int BackgroundCode[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+
+void RowCheck() {
+    while (DoorWhereY() > Door.TextRows) DoorScrollText(Door.TextRows);
+}
+
+void LocalByte(char byte) { ScreenWrite(HostScreen(), static_cast<uint8_t>(byte)); }
+
+std::string CursorSequence(int column, int row, char command) {
+    auto r = static_cast<uint8_t>(row + Door.WindowRow - 1);
+    auto c = static_cast<uint8_t>(column + Door.WindowColumn - 1);
+    return std::string(1, Esc) + "[" + std::to_string(r) + ";" + std::to_string(c) + command;
+}
+
+std::string CursorMove(int count, char command) {
+    if (count <= 0) return {};
+    if (count == 1) return std::string(1, Esc) + "[" + command;
+    return std::string(1, Esc) + "[" + std::to_string(count) + command;
+}
+
+}  // namespace
+
+void DoorWrite(std::string_view text, bool newline) {
+    if (!Door.LocalMode) {
+        for (char c : text) {
+            ComSend(static_cast<uint8_t>(c));
+            RowCheck();
+        }
+        if (newline) {
+            ComSend(13);
+            ComSend(10);
+            RowCheck();
+        }
+    }
+    for (char c : text) {
+        if (Door.StripBell && c == 7) continue;
+        LocalByte(c);
+        RowCheck();
+    }
+    if (newline) {
+        LocalByte(13);
+        LocalByte(10);
+    }
+    RowCheck();
+}
+
+void DoorWriteColor(int background, int foreground, int blink, std::string_view text, bool newline) {
+    Door.CurrentForeground = static_cast<uint8_t>(foreground);
+    Door.CurrentBackground = static_cast<uint8_t>(background);
+    if (foreground > 15 || background > 15 || foreground < 0 || background < 0) return;
+    bool bold = foreground >= 8;
+    if (bold) foreground -= 8;
+    if (Door.DisplayMode >= ColorAnsiDisplay) {
+        std::string sequence = std::string(1, Esc) + "[";
+        if (!bold) sequence += "0m\x1b[";
+        if (blink == 0) sequence += "0m\x1b[";
+        // A bright background has no ANSI code; its dark form is the nearest.
+        sequence += std::to_string(ForegroundCode[foreground]) + ";" + std::to_string(BackgroundCode[background & 7]);
+        if (bold) sequence += ";1";
+        if (blink == 1) sequence += ";5";
+        sequence += "m";
+        DoorWrite(sequence, false);
+    }
+    DoorWrite(text, newline);
+}
+
+void DoorNewLine() { DoorWrite("", true); }
+
+void DoorGotoXY(int column, int row) { DoorWrite(CursorSequence(column, row, 'H'), false); }
+
+void DoorClearScreen() {
+    DoorWriteColor(0, 7, 0, "", false);
+    DoorWrite("\x1b[2J", false);
+    DrawStatusLines(true);
+}
+
+void DoorSaveCursor() {
+    if (!Door.LocalMode) DoorWrite("\x1b[s", false);
+    Door.SavedColumn = static_cast<uint8_t>(DoorWhereX());
+    Door.SavedRow = static_cast<uint8_t>(DoorWhereY());
+}
+
+void DoorRestoreCursor() {
+    if (!Door.LocalMode) DoorWrite("\x1b[u", false);
+    DoorLocalGotoXY(Door.SavedColumn, Door.SavedRow);
+}
+
+void DoorSetWindow(int column, int row) {
+    Door.WindowColumn = static_cast<uint8_t>(column);
+    Door.WindowRow = static_cast<uint8_t>(row);
+    DoorGotoXY(1, 1);
+}
+
+void DoorCursorRight(int count) { DoorWrite(CursorMove(count, 'C'), false); }
+void DoorCursorLeft(int count) { DoorWrite(CursorMove(count, 'D'), false); }
+
+void DoorBlanks(int count) {
+    for (int i = 0; i < count; ++i) DoorWrite(" ", false);
+}
+
+void DoorBlankRect(int left, int top, int right, int bottom) {
+    for (int row = top; row <= bottom; ++row) {
+        DoorGotoXY(left, row);
+        DoorBlanks(right - left + 1);
+    }
+}
+
+void DoorDrawBox(int left, int top, int right, int bottom, bool fill) {
+    const int width = right - left - 1;
+    auto put = [](unsigned char c) { DoorWrite(std::string(1, static_cast<char>(c)), false); };
+    DoorGotoXY(left, top);
+    put(201);
+    for (int i = 0; i < width; ++i) put(205);
+    put(187);
+    for (int row = top + 1; row <= bottom - 1; ++row) {
+        DoorGotoXY(left, row);
+        put(186);
+        if (fill)
+            DoorBlanks(width);
+        else
+            DoorCursorRight(width);
+        put(186);
+    }
+    DoorGotoXY(left, bottom);
+    put(200);
+    for (int i = 0; i < width; ++i) put(205);
+    put(188);
+}
+
+void DoorBackOver(char character, int count) {
+    const char triple[3] = {8, character, 8};
+    for (int i = 0; i < count; ++i) DoorWrite(std::string_view(triple, 3), false);
+}
+
+void DoorShowFile(std::string_view name) {
+    DoorClearScreen();
+    if (!FileExists(name)) {
+        DoorWriteColor(0, 12, 0, std::string(name) + " NOT found!", true);
+        return;
+    }
+    DoorGotoXY(1, 1);
+    // The whole file, whatever its size; one that cannot be read after all shows nothing.
+    std::ifstream file(FindFile("", name), std::ios::binary);
+    std::vector<char> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string piece;
+    for (size_t i = 0; i < block.size(); ++i) {
+        piece += block[i];
+        if (piece.size() == MaxText || block[i] == '\r' || i + 1 == block.size()) {
+            DoorWrite(piece, false);
+            piece.clear();
+        }
+    }
+}
+
+void DoorLocalWrite(std::string_view text, bool newline) {
+    for (char c : text) LocalByte(c);
+    if (newline) {
+        LocalByte(13);
+        LocalByte(10);
+    }
+}
+
+void DoorLocalColor(int background, int foreground, int blink, std::string_view text, bool newline) {
+    Door.CurrentForeground = static_cast<uint8_t>(foreground);
+    Door.CurrentBackground = static_cast<uint8_t>(background);
+    if (foreground > 15 || background > 15 || foreground < 0 || background < 0) return;
+    bool bold = foreground >= 8;
+    if (bold) foreground -= 8;
+    if (Door.DisplayMode >= ColorAnsiDisplay) {
+        std::string sequence = std::string(1, Esc) + "[";
+        // Reset only when an attribute the console believes on must go off.
+        if ((!bold && Door.LocalBold) || (blink == 0 && Door.LocalBlink)) {
+            sequence += "0m\x1b[";
+            Door.LocalBold = Door.LocalBlink = false;
+        }
+        sequence += std::to_string(ForegroundCode[foreground]) + ";" + std::to_string(BackgroundCode[background & 7]);
+        if (bold && !Door.LocalBold) {
+            sequence += ";1";
+            Door.LocalBold = true;
+        }
+        if (blink == 1 && !Door.LocalBlink) {
+            sequence += ";5";
+            Door.LocalBlink = true;
+        }
+        sequence += "m";
+        DoorLocalWrite(sequence, false);
+    }
+    DoorLocalWrite(text, newline);
+}
+
+void DoorLocalGotoXY(int column, int row) { DoorLocalWrite(CursorSequence(column, row, 'H'), false); }
+
+void DoorLocalClear() { DoorLocalWrite("\x1b[2J", false); }
+
+int DoorWhereX() { return HostScreen().Column + 2 - Door.WindowColumn; }
+int DoorWhereY() { return HostScreen().Row + 2 - Door.WindowRow; }
+
+void DoorScrollText(int last) {
+    LocalScreen& screen = HostScreen();
+    last = std::clamp(last, 1, ScreenRows);
+    auto begin = screen.Cells.begin();
+    std::copy(begin + ScreenColumns, begin + last * ScreenColumns, begin);
+    std::fill(begin + (last - 1) * ScreenColumns, begin + last * ScreenColumns, Cell{0, 0});
+    DoorLocalWrite("\x1b[A", false);
+}

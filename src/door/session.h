@@ -1,0 +1,70 @@
+// The one record that holds the door's whole state for the length of a call.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+using Procedure = void (*)();
+
+void DoNothing();
+
+// Display modes the caller can choose.
+enum DisplayModeValue : uint8_t { AsciiDisplay = 1, MonoAnsiDisplay = 2, ColorAnsiDisplay = 3 };
+
+struct DoorSession {
+    // The caller and the BBS
+    std::string UserName;         // at most 39, proper case
+    std::string UserLocation;     // at most 35
+    std::string UserDescription;  // at most 255: name, city and speed
+    std::string SysopName;        // at most 40
+    std::string BbsName;          // at most 35
+    uint16_t SecurityLevel = 0;
+    int16_t TimeLimit = 0;        // minutes, counted from the start time
+    int16_t StartHour = 0, StartMinute = 0, StartSecond = 0, StartHundredth = 0;
+    uint32_t BaudRate = 0;        // 0 for the local console
+    uint16_t NodeNumber = 0;
+    std::string ProgramTitle;     // at most 35
+    std::string ProgramVersion;   // at most 5
+    std::string ErrorLogName;
+
+    // Port and mode
+    bool LocalMode = true;
+    bool RemoteMode = true;
+    bool StripBell = false;
+    bool CtsHandshake = false;
+    bool WatchCarrier = true;
+    uint16_t ComIndex = 0;
+    uint16_t ComBase = 0x3F8;
+    uint8_t ComIrq = 4;
+    uint16_t ComVector = 0x0C;
+    uint8_t ComIrqMask = 0xEF;
+    bool PortOverride = false;
+
+    // Screen and keys
+    uint8_t DisplayMode = AsciiDisplay;
+    std::string DisplayModeName;  // at most 30
+    uint8_t TextRows = 25;
+    uint8_t WindowColumn = 1, WindowRow = 1;
+    uint8_t SavedColumn = 1, SavedRow = 1;
+    uint8_t CurrentForeground = 0, CurrentBackground = 0;
+    bool LocalBold = false, LocalBlink = false;
+    std::string StatusLine1, StatusLine2;                // at most 80
+    std::string DrawnStatusLine1, DrawnStatusLine2;      // at most 80
+    uint8_t StatusForeground = 0, StatusBackground = 0;
+    bool ExtendedKey = false;
+    bool SysopKeysEnabled = false;
+    std::array<Procedure, 10> FunctionKeyHandler{DoNothing, DoNothing, DoNothing, DoNothing, DoNothing,
+                                                 DoNothing, DoNothing, DoNothing, DoNothing, DoNothing};  // F1..F10
+    Procedure StatusLineHandler = DoNothing;
+    Procedure TimeUpHandler = nullptr;
+    Procedure LostCallerHandler = nullptr;
+
+    // The end of the call has begun: what cannot reach the caller at once is dropped,
+    // so that a farewell over a dead line cannot call the farewell again.
+    bool Ending = false;
+};
+
+extern DoorSession Door;
+
+// A text cut to a field's declared maximum.
+std::string Cut(std::string text, size_t maximum);

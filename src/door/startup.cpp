@@ -1,0 +1,68 @@
+#include "door/startup.h"
+
+#include "door/commandline.h"
+#include "door/comport.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "platform/host.h"
+#include "platform/line.h"
+
+void DoorInit() {
+    Door.LocalBlink = true;
+    Door.LocalBold = true;  // so that the first local colour write starts with a reset
+    Door.StatusLine1.clear();
+    Door.StatusLine2.clear();
+    Door.DrawnStatusLine1.clear();
+    Door.DrawnStatusLine2.clear();
+    Door.StatusForeground = 0;
+    Door.StatusBackground = 7;
+    Door.TimeUpHandler = DoorTimeUp;
+    Door.LostCallerHandler = DoorLostCaller;
+    Door.StatusLineHandler = DoNothing;
+    Door.FunctionKeyHandler.fill(DoNothing);
+    HostOnTerminate(DoorTerminate);
+}
+
+void DoorStartup() {
+    ReadCommandLine(Door.ErrorLogName, Door.ProgramTitle, Door.ProgramVersion);
+    if (!Door.LocalMode) ComOpen();
+    // A caller on standard input and output leaves the operator no terminal to use.
+    bool console = Door.LocalMode || !LineIsStdio();
+    HostAttachConsole(console, console);
+    Door.FunctionKeyHandler.fill(DoNothing);
+    DoorSetWindow(1, 1);
+}
+
+void DoorSelectDisplay() {
+    DoorLocalClear();
+    DoorClearScreen();
+    ComFlush();
+    DoorWrite("Morvath Software Ltd. Sillwick V1.01", true);
+    DoorWrite("Choose a display option:", true);
+    DoorWrite(std::string(44, '\xCD'), true);
+    DoorWrite("[A] - ASCII only         - No Color/Graphics", true);
+    DoorWrite("[M] - Mono Graphics      - No Color", true);
+    DoorWrite("[C] - Color Graphics     - Color & Graphics", true);
+    DoorNewLine();
+    DoorWrite("Choice: ", false);
+    char letter = 0;
+    for (;;) {
+        letter = static_cast<char>(DoorReadKey());
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+        if (letter == 'A' || letter == 'M' || letter == 'C') break;
+    }
+    switch (letter) {
+        case 'A': Door.DisplayMode = AsciiDisplay; Door.DisplayModeName = "[ASCII]"; break;
+        case 'M': Door.DisplayMode = MonoAnsiDisplay; Door.DisplayModeName = "[Mono ANSI]"; break;
+        default: Door.DisplayMode = ColorAnsiDisplay; Door.DisplayModeName = "[Color ANSI]"; break;
+    }
+    Door.TextRows = 23;
+    DoorWriteColor(0, 1, 0, std::string(1, letter), true);
+}
+
+void DoorShutdown() {
+    DoorWrite("\x1b[2J", false);
+    ComFlush();
+    if (!Door.LocalMode) ComClose();
+}

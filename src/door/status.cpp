@@ -1,0 +1,43 @@
+#include "door/status.h"
+
+#include "door/clock.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/text.h"
+#include "platform/host.h"
+
+namespace {
+
+const std::string StatusBar = std::string(" \xB3") + " [F1] Shell - [F2] Chat";
+
+void DrawStatusRow(std::string& line, std::string& drawn, int row, bool force) {
+    if (line.size() < 79) line.resize(79, ' ');
+    if (line == drawn && !force) return;
+    DoorPlaceCursor(1, row);
+    DoorLocalColor(Door.StatusBackground, Door.StatusForeground, 0, line, false);
+    drawn = Cut(line, 80);
+}
+
+}  // namespace
+
+void DoorPlaceCursor(int column, int row) { ScreenPlaceCursor(HostScreen(), column - 1, row - 1); }
+
+void DrawStatusLines(bool force) {
+    if (Door.StatusLine1.empty() && Door.StatusLine2.empty()) return;
+    const int foreground = Door.CurrentForeground;
+    const int background = Door.CurrentBackground;
+    const int column = DoorWhereX();
+    const int row = DoorWhereY();
+    DrawStatusRow(Door.StatusLine1, Door.DrawnStatusLine1, Door.TextRows + 1, force);
+    DrawStatusRow(Door.StatusLine2, Door.DrawnStatusLine2, Door.TextRows + 2, force);
+    DoorPlaceCursor(column, row);
+    DoorLocalColor(background, foreground, 0, "", false);
+}
+
+void UpdateStatusLine() {
+    Door.StatusLine2 = Cut(PadRight("Security: " + IntToText(Door.SecurityLevel), 16) +
+                               PadRight("Time left: " + IntToText(DoorMinutesLeft()), 16) +
+                               PadRight(Door.DisplayModeName, 12) + StatusBar,
+                           80);
+    DrawStatusLines(false);
+}

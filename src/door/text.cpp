@@ -1,0 +1,150 @@
+#include "door/text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool ParseNumber(std::string_view text, int bits, int32_t& value, size_t& stop) {
+    const int64_t limit = bits == 16 ? 32767 : 2147483647;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t magnitude = 0;
+    size_t digits = 0;
+    if (i < text.size() && text[i] == '$') {
+        ++i;
+        const size_t maxDigits = bits == 16 ? 4 : 8;
+        for (; i < text.size() && HexDigit(text[i]) >= 0; ++i, ++digits) {
+            if (digits == maxDigits) break;
+            magnitude = magnitude * 16 + HexDigit(text[i]);
+        }
+        // Hexadecimal fills the whole width: $FFFF is -1 as a 16-bit number.
+        const int64_t span = int64_t{1} << bits;
+        if (magnitude > limit) magnitude -= span;
+    } else {
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+            int64_t next = magnitude * 10 + (text[i] - '0');
+            if (next > limit + (negative ? 1 : 0)) break;
+            magnitude = next;
+        }
+    }
+    if (digits == 0 || i < text.size()) {
+        stop = i + 1;
+        value = 0;
+        return false;
+    }
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    stop = 0;
+    return true;
+}
+
+int32_t NumberValue(std::string_view text) {
+    int32_t value = 0;
+    size_t stop = 0;
+    return ParseNumber(text, 32, value, stop) ? value : 0;
+}
+
+std::string IntToText(int32_t value) { return std::to_string(value); }
+
+int16_t TextToInt(std::string_view text) {
+    int32_t value = 0;
+    size_t stop = 0;
+    if (ParseNumber(text, 16, value, stop)) return static_cast<int16_t>(value);
+    // A second try on what came before the bad character: 12x gives 12.
+    if (ParseNumber(text.substr(0, stop - 1), 16, value, stop)) return static_cast<int16_t>(value);
+    return 0;
+}
+
+std::string PadRight(std::string_view text, size_t width) {
+    std::string result(text.substr(0, width));
+    result.resize(width, ' ');
+    return result;
+}
+
+std::string CenterText(std::string_view text, size_t width) {
+    long blanks = static_cast<long>(width / 2) - static_cast<long>(text.size() / 2) - 1;
+    std::string result(text);
+    if (blanks >= 1) result.insert(0, static_cast<size_t>(blanks), ' ');
+    if (result.size() > MaxText) result.resize(MaxText);
+    return result;
+}
+
+std::string RepeatChar(size_t count, char character) { return std::string(count > MaxText ? MaxText : count, character); }
+
+std::string LowerCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return result;
+}
+
+std::string ProperCase(std::string_view text) {
+    std::string result(text);
+    bool inWord = false;
+    for (char& c : result) {
+        if (!inWord && c != ' ') {
+            inWord = true;
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else if (inWord && c == ' ') {
+            inWord = false;
+        }
+    }
+    return result;
+}
+
+std::string TodayText() {
+    TimeOfDay now = ReadTimeOfDay();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.Month % 100, now.Day % 100, now.Year % 100);
+    return text;
+}
+
+bool FileExists(std::string_view name) {
+    if (name.empty()) return false;
+    std::string path = FindFile("", name);
+    if (path.empty()) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines) {
+    std::vector<std::string> lines;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return lines;
+    std::string line;
+    bool open = false;  // a line has begun and not yet ended
+    char c = 0;
+    while (lines.size() < maxLines && file.get(c)) {
+        if (c == 26) break;
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && file.peek() == '\n') file.get(c);
+            continue;
+        }
+        open = true;
+        if (line.size() < MaxText) line += c;
+    }
+    if (open && lines.size() < maxLines) lines.push_back(line);
+    return lines;
+}

@@ -1,0 +1,44 @@
+#include "game/config.h"
+
+#include "door/text.h"
+#include "platform/files.h"
+
+Configuration Config;
+
+namespace {
+
+constexpr uint8_t DefaultPlayer1Foreground = 12;
+constexpr uint8_t DefaultPlayer1Background = 7;
+constexpr uint8_t DefaultPlayer2Foreground = 14;
+constexpr uint8_t DefaultPlayer2Background = 1;
+constexpr uint8_t DefaultBoardBackground = 7;
+
+// A colour outside its range takes the line's default.
+uint8_t Colour(int32_t value, uint8_t highest, uint8_t fallback) {
+    auto low = static_cast<uint8_t>(value & 0xFF);
+    return low > highest ? fallback : low;
+}
+
+}  // namespace
+
+void SetDefaultColours() {
+    Config.Player1Foreground = DefaultPlayer1Foreground;
+    Config.Player2Foreground = DefaultPlayer2Foreground;
+    Config.Player1Background = DefaultPlayer1Background;
+    Config.Player2Background = DefaultPlayer2Background;
+    Config.BoardBackground = DefaultBoardBackground;
+}
+
+void ReadConfiguration() {
+    std::vector<std::string> lines = ReadTextLines(FindFile("", "VORN.CFG"), 8);
+    int32_t value[8] = {};  // a missing file or line counts as 0
+    for (size_t i = 0; i < lines.size(); ++i) value[i] = NumberValue(lines[i]);
+    Config.MaxIdleDays = static_cast<uint8_t>(value[0] & 0xFF);
+    Config.StartingPoints = value[1];
+    Config.MaxWager = value[2];
+    Config.Player1Foreground = Colour(value[3], 15, DefaultPlayer1Foreground);
+    Config.Player1Background = Colour(value[4], 7, DefaultPlayer1Background);
+    Config.Player2Foreground = Colour(value[5], 15, DefaultPlayer2Foreground);
+    Config.Player2Background = Colour(value[6], 7, DefaultPlayer2Background);
+    Config.BoardBackground = Colour(value[7], 7, DefaultBoardBackground);
+}

@@ -1,0 +1,137 @@
+#include "game/program.h"
+
+#include <string>
+
+#include "door/clock.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "door/startup.h"
+#include "door/status.h"
+#include "door/text.h"
+#include "game/config.h"
+#include "platform/host.h"
+
+bool GameLoaded = false;
+bool GameCreated = false;
+bool Forfeiting = false;
+int MaxGames = 25;
+
+namespace {
+
+const char* const ReleaseDate = "15 January 1993";
+
+struct MenuEntry {
+    int Row;
+    char Key;
+    const char* Text;
+};
+
+constexpr MenuEntry MenuEntries[] = {
+    {11, 'J', " - Join/Create a game"}, {12, 'T', " - Take your Turn"}, {13, 'D', " - Display Game."},
+    {14, 'I', " - Instructions."},      {15, 'H', " - Hall of Fame."},  {16, 'S', " - Statistics."},
+    {17, 'L', " - Leave Game."},        {19, 'Q', " - Quit to BBS"},
+};
+
+void DrawMainMenu() {
+    DoorClearScreen();
+    DoorGotoXY(1, 2);
+    DoorWriteColor(0, 14, 0, CenterText("Tavorell-SN, Version " + Door.ProgramVersion + " " + ReleaseDate, 78), true);
+    DoorGotoXY(5, 7);
+    DoorWriteColor(0, 12, 0, RepeatChar(71, '\xCD'), true);
+    DoorGotoXY(36, 9);
+    DoorWriteColor(1, 15, 0, "Main Menu", true);
+    DoorWriteColor(0, 0, 0, " ", false);
+    for (const MenuEntry& entry : MenuEntries) {
+        DoorGotoXY(28, entry.Row);
+        DoorWriteColor(0, 14, 0, "[", false);
+        DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
+        DoorWriteColor(0, 14, 0, "]", false);
+        DoorWriteColor(0, 15, 0, entry.Text, true);
+    }
+}
+
+char ReadMenuKey() {
+    for (;;) {
+        char key = static_cast<char>(DoorReadKey());
+        if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
+        for (const MenuEntry& entry : MenuEntries)
+            if (entry.Key == key) return key;
+    }
+}
+
+std::string StatusLine1Text() {
+    return Cut(PadRight(Door.UserDescription, 44) + " \xB3 " + Door.ProgramTitle + " " + Door.ProgramVersion, 80);
+}
+
+}  // namespace
+
+void ProgramMain() {
+    DoorInit();
+    SetDefaultColours();
+    Door.ProgramTitle = "Tavorell - SN";
+    Door.ProgramVersion = "1.70";
+    DoorStartup();
+    Door.FunctionKeyHandler[0] = DoNothing;  // F1: the operator's shell comes with the chat and shell
+    Door.FunctionKeyHandler[1] = DoNothing;  // F2: the chat
+    Door.SysopKeysEnabled = true;
+    ReadConfiguration();
+    DoorSelectDisplay();
+    Door.StatusLineHandler = UpdateStatusLine;
+    Door.StatusLine1 = StatusLine1Text();
+    UpdateStatusLine();
+    if (Door.DisplayMode == AsciiDisplay) {
+        DoorClearScreen();
+        DoorWriteColor(0, 7, 0, "This game requires ANSI graphics, sorry.", false);
+        DoorDelay(2);
+        DoorShutdown();
+        EndProgram();
+    }
+    DoorClearScreen();
+    MaxGames = 25;
+    MainMenu();
+    Farewell();
+}
+
+void MainMenu() {
+    for (;;) {
+        GameLoaded = GameCreated = Forfeiting = false;
+        DrawMainMenu();
+        switch (ReadMenuKey()) {
+            case 'Q': return;
+            case 'I': ShowInstructions(); break;
+            default: break;  // the game's other actions
+        }
+    }
+}
+
+void ShowInstructions() {
+    if (FileExists("VORNINST.ANS")) {
+        DoorShowFile("VORNINST.ANS");
+    } else {
+        DoorClearScreen();
+        DoorGotoXY(15, 3);
+        DoorWriteColor(0, 12, 1, "ERROR - VORNINST.ANS MISSING - Inform SysOp!", true);
+    }
+    DoorWaitReturn();
+}
+
+void Farewell() {
+    DoorClearScreen();
+    DoorGotoXY(10, 5);
+    DoorWriteColor(0, 14, 0, " I hope you enjoyed your stay, ", false);
+    DoorWriteColor(0, 15, 0, Door.UserName, true);
+    DoorGotoXY(10, 7);
+    DoorWriteColor(0, 9, 0, " Now returning to -  ", false);
+    DoorWriteColor(0, 14, 0, Door.BbsName, true);
+    DoorDelay(2);
+    DoorShutdown();
+    EndProgram();
+}
+
+void ResetProgramState() {
+    Door = DoorSession{};
+    Config = Configuration{};
+    GameLoaded = GameCreated = Forfeiting = false;
+    MaxGames = 25;
+}

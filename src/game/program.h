@@ -1,0 +1,19 @@
+// The top of the program: start-up, the main menu and the farewell.
+#pragma once
+
+// Values of the running menu action, cleared before each choice.
+extern bool GameLoaded;
+extern bool GameCreated;
+extern bool Forfeiting;
+extern int MaxGames;
+
+// The whole run for one caller; never returns (the program ends in the farewell or in
+// one of the door's own ends).
+[[noreturn]] void ProgramMain();
+void MainMenu();
+void ShowInstructions();
+[[noreturn]] void Farewell();
+
+// Every process-wide value of the game and the door back to a fresh program's, so that
+// a test can run one call after another.
+void ResetProgramState();

@@ -1,0 +1,71 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace {
+
+struct ClockState {
+    bool Manual = false;
+    bool OriginSet = false;
+    timespec Origin{};
+    uint32_t ManualTicks = 0;
+    time_t ManualStart = 0;  // the manual clock's start as seconds of a UTC calendar
+    int ManualHundredth = 0;
+};
+
+ClockState Clock;
+
+TimeOfDay FromTm(const tm& t, int hundredth) {
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, hundredth};
+}
+
+}  // namespace
+
+uint32_t ReadClockTicks() {
+    if (Clock.Manual) return Clock.ManualTicks;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!Clock.OriginSet) {
+        Clock.Origin = now;
+        Clock.OriginSet = true;
+    }
+    double seconds = static_cast<double>(now.tv_sec - Clock.Origin.tv_sec) +
+                     static_cast<double>(now.tv_nsec - Clock.Origin.tv_nsec) / 1e9;
+    return static_cast<uint32_t>(static_cast<uint64_t>(seconds * TicksPerSecond));
+}
+
+TimeOfDay ReadTimeOfDay() {
+    tm t{};
+    if (Clock.Manual) {
+        double elapsed = Clock.ManualTicks / TicksPerSecond + Clock.ManualHundredth / 100.0;
+        time_t when = Clock.ManualStart + static_cast<time_t>(elapsed);
+        gmtime_r(&when, &t);
+        int hundredth = static_cast<int>((elapsed - static_cast<double>(static_cast<time_t>(elapsed))) * 100);
+        return FromTm(t, hundredth);
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &t);
+    return FromTm(t, static_cast<int>(now.tv_nsec / 10000000));
+}
+
+void UseManualClock(const TimeOfDay& start) {
+    tm t{};
+    t.tm_year = start.Year - 1900;
+    t.tm_mon = start.Month - 1;
+    t.tm_mday = start.Day;
+    t.tm_hour = start.Hour;
+    t.tm_min = start.Minute;
+    t.tm_sec = start.Second;
+    Clock.Manual = true;
+    Clock.ManualTicks = 0;
+    Clock.ManualStart = timegm(&t);
+    Clock.ManualHundredth = start.Hundredth;
+}
+
+void AdvanceManualClock(uint32_t ticks) { Clock.ManualTicks += ticks; }
+
+bool ManualClockInUse() { return Clock.Manual; }
+
+void UseRealClock() { Clock.Manual = false; }

@@ -1,0 +1,22 @@
+// The door's clock: a tick count at the PC timer's 18.2065 ticks a second, taken from
+// the monotonic clock, and the local date and time of day. Time is read only through
+// clock_gettime, time and localtime, so that a tool such as faketime moves it all.
+#pragma once
+#include <cstdint>
+
+constexpr double TicksPerSecond = 18.2065;
+
+struct TimeOfDay {
+    int Year = 0, Month = 0, Day = 0;
+    int Hour = 0, Minute = 0, Second = 0, Hundredth = 0;
+};
+
+// Ticks since the clock was first read in this process; never runs backwards.
+uint32_t ReadClockTicks();
+TimeOfDay ReadTimeOfDay();
+
+// A clock that moves only when told, for running a whole call in a test.
+void UseManualClock(const TimeOfDay& start);
+void AdvanceManualClock(uint32_t ticks);
+bool ManualClockInUse();
+void UseRealClock();

@@ -1,0 +1,307 @@
+#include "platform/host.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/line.h"
+#include "platform/renderer.h"
+
+namespace {
+
+constexpr int TickMs = 54;  // one tick of 18.2065 a second, rounded down
+constexpr uint32_t ScriptIdleLimitTicks = 20 * 60 * 18;
+
+volatile sig_atomic_t TerminateSignalled = 0;
+volatile sig_atomic_t HangupSignalled = 0;
+volatile sig_atomic_t ResizeSignalled = 0;
+int SignalPipe[2] = {-1, -1};
+
+struct HostState {
+    LocalScreen Screen;
+    TerminalView View;
+    int ScreenFd = -1;       // the operator's terminal we draw on
+    int KeyboardFd = -1;     // the operator's keyboard
+    bool TermiosSaved = false;
+    termios SavedTermios{};
+    bool ConsoleGone = false;
+    bool Hangup = false;
+
+    std::string PendingKeyBytes;
+    int64_t LastKeyByteMs = 0;
+    std::deque<LocalKey> Keys;
+
+    HostProcedure Terminate = nullptr;
+    bool (*LineIdle)() = nullptr;
+
+    bool Scripted = false;
+    std::vector<ScriptStep> Script;
+    size_t NextStep = 0;
+    uint32_t LastStepTick = 0;
+    std::vector<LocalScreen> Snapshots;
+};
+
+HostState Host;
+
+void OnSignal(int signal) {
+    if (signal == SIGHUP)
+        HangupSignalled = 1;
+    else if (signal == SIGWINCH)
+        ResizeSignalled = 1;
+    else
+        TerminateSignalled = 1;
+    if (SignalPipe[1] >= 0) {
+        int saved = errno;
+        [[maybe_unused]] ssize_t n = write(SignalPipe[1], "s", 1);
+        errno = saved;
+    }
+}
+
+int64_t NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int64_t KeyClockMs() {
+    // The manual clock makes a test's ESC timeout one tick.
+    return ManualClockInUse() ? static_cast<int64_t>(ReadClockTicks()) * 55 : NowMs();
+}
+
+bool WantUtf8() {
+    if (const char* forced = std::getenv("TAVORELL_CHARSET")) {
+        if (std::strcmp(forced, "utf8") == 0) return true;
+        if (std::strcmp(forced, "cp437") == 0) return false;
+    }
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, "C");
+    return utf8;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the terminal is gone; nothing more to show
+        done += static_cast<size_t>(n);
+    }
+}
+
+void ShowScreen() {
+    if (Host.ScreenFd < 0) return;
+    if (ResizeSignalled) {
+        ResizeSignalled = 0;
+        Host.View.Valid = false;
+    }
+    std::string bytes = RenderScreen(Host.Screen, Host.View);
+    if (!bytes.empty()) WriteAll(Host.ScreenFd, bytes);
+}
+
+void DecodePendingKeys(bool timedOut) {
+    while (!Host.PendingKeyBytes.empty()) {
+        KeyDecode d = DecodeKey(Host.PendingKeyBytes, Host.View.Utf8, timedOut);
+        if (d.Match == KeyMatch::Partial) return;
+        if (d.Match == KeyMatch::Complete) Host.Keys.push_back(d.Key);
+        Host.PendingKeyBytes.erase(0, d.Length);
+    }
+}
+
+void TakeKeyBytes(const char* bytes, size_t count) {
+    Host.PendingKeyBytes.append(bytes, count);
+    Host.LastKeyByteMs = KeyClockMs();
+    DecodePendingKeys(false);
+}
+
+void CheckEscapeTimeout() {
+    if (!Host.PendingKeyBytes.empty() && KeyClockMs() - Host.LastKeyByteMs >= EscapeTimeoutMs)
+        DecodePendingKeys(true);
+}
+
+void ReadKeyboard() {
+    char buffer[256];
+    ssize_t n = read(Host.KeyboardFd, buffer, sizeof buffer);
+    if (n > 0)
+        TakeKeyBytes(buffer, static_cast<size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        Host.ConsoleGone = true;  // end of file or EIO: the terminal has gone away
+}
+
+void HandleSignals() {
+    if (SignalPipe[0] >= 0) {
+        char drain[64];
+        while (read(SignalPipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (HangupSignalled) {
+        Host.Hangup = true;
+        Host.ConsoleGone = true;
+    }
+    if (TerminateSignalled && Host.Terminate) {
+        TerminateSignalled = 0;
+        HostProcedure terminate = Host.Terminate;
+        Host.Terminate = nullptr;  // a second signal while ending changes nothing
+        terminate();
+    }
+}
+
+void DeliverScriptStep() {
+    if (Host.NextStep >= Host.Script.size()) {
+        if (ReadClockTicks() - Host.LastStepTick > ScriptIdleLimitTicks) throw ScriptExhausted{};
+        return;
+    }
+    bool inputRead = Host.Keys.empty() && Host.PendingKeyBytes.empty() && (!Host.LineIdle || Host.LineIdle());
+    const ScriptStep& step = Host.Script[Host.NextStep];
+    if (!inputRead || ReadClockTicks() - Host.LastStepTick < step.DelayTicks) return;
+    ++Host.NextStep;
+    Host.LastStepTick = ReadClockTicks();
+    switch (step.Source) {
+        case ScriptSource::Keyboard: TakeKeyBytes(step.Bytes.data(), step.Bytes.size()); break;
+        case ScriptSource::Line: FakeLineReceive(step.Bytes); break;
+        case ScriptSource::Signal: OnSignal(step.Signal); break;
+        case ScriptSource::Snapshot: Host.Snapshots.push_back(Host.Screen); break;
+    }
+}
+
+void WaitPass(bool toSend) {
+    if (Host.Scripted) {
+        AdvanceManualClock(1);
+        DeliverScriptStep();
+        CheckEscapeTimeout();
+        HandleSignals();
+        return;
+    }
+    ShowScreen();
+    pollfd fds[4];
+    nfds_t count = 0;
+    int keyboardIndex = -1;
+    if (Host.KeyboardFd >= 0 && !Host.ConsoleGone) {
+        keyboardIndex = static_cast<int>(count);
+        fds[count++] = {Host.KeyboardFd, POLLIN, 0};
+    }
+    if (SignalPipe[0] >= 0) fds[count++] = {SignalPipe[0], POLLIN, 0};
+    if (LineWakeFd() >= 0) fds[count++] = {LineWakeFd(), POLLIN, 0};
+    if (toSend && LineSendFd() >= 0) fds[count++] = {LineSendFd(), POLLOUT, 0};
+    int timeout = TickMs;
+    if (!Host.PendingKeyBytes.empty()) {
+        int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
+        timeout = static_cast<int>(left < 0 ? 0 : left < TickMs ? left : TickMs);
+    }
+    int ready = poll(fds, count, timeout);
+    if (ready > 0 && keyboardIndex >= 0 && fds[keyboardIndex].revents != 0) {
+        if (fds[keyboardIndex].revents & (POLLIN | POLLHUP | POLLERR))
+            ReadKeyboard();
+        else
+            Host.ConsoleGone = true;
+    }
+    // The line's wake descriptor is drained by the line itself.
+    CheckEscapeTimeout();
+    HandleSignals();
+}
+
+}  // namespace
+
+[[noreturn]] void EndProgram() {
+    HostRestore();
+    throw ProgramEnd{};
+}
+
+void HostStart() {
+    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) SignalPipe[0] = SignalPipe[1] = -1;
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH}) sigaction(s, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);  // a caller who hangs up must not kill the door mid-write
+    ReadClockTicks();          // the door's clock starts with the program
+}
+
+void HostAttachConsole(bool show, bool keys) {
+    if (Host.Scripted) return;
+    if (show && isatty(STDOUT_FILENO)) {
+        Host.ScreenFd = STDOUT_FILENO;
+        Host.View = TerminalView{};
+        Host.View.Utf8 = WantUtf8();
+        WriteAll(Host.ScreenFd, "\x1b[?1049h\x1b[H\x1b[2J");
+    } else {
+        Host.View.Utf8 = WantUtf8();
+    }
+    if (keys && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Host.SavedTermios) == 0) {
+        termios raw = Host.SavedTermios;
+        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
+            Host.TermiosSaved = true;
+            Host.KeyboardFd = STDIN_FILENO;
+        }
+    }
+}
+
+void HostRestore() {
+    LineClose();
+    if (Host.ScreenFd >= 0) {
+        ShowScreen();
+        WriteAll(Host.ScreenFd, "\x1b[0m\x1b[?1049l");
+        Host.ScreenFd = -1;
+    }
+    if (Host.TermiosSaved) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &Host.SavedTermios);
+        Host.TermiosSaved = false;
+    }
+    Host.KeyboardFd = -1;
+}
+
+void HostWait() { WaitPass(false); }
+void HostWaitToSend() { WaitPass(true); }
+
+LocalScreen& HostScreen() { return Host.Screen; }
+void HostRedrawAll() { Host.View.Valid = false; }
+
+bool HostKeyWaiting() { return !Host.Keys.empty(); }
+
+LocalKey HostTakeKey() {
+    LocalKey key = Host.Keys.front();
+    Host.Keys.pop_front();
+    return key;
+}
+
+bool HostConsoleGone() { return Host.ConsoleGone; }
+bool HostHangupSignalled() { return Host.Hangup; }
+
+void HostOnTerminate(HostProcedure procedure) { Host.Terminate = procedure; }
+void HostOnLineIdleCheck(bool (*check)()) { Host.LineIdle = check; }
+
+void HostUseScript(std::vector<ScriptStep> steps) {
+    Host.Scripted = true;
+    Host.Script = std::move(steps);
+    Host.NextStep = 0;
+    Host.LastStepTick = ReadClockTicks();
+    Host.View.Utf8 = false;
+}
+
+const std::vector<LocalScreen>& HostSnapshots() { return Host.Snapshots; }
+
+void HostTypeKeys(const std::string& bytes) { TakeKeyBytes(bytes.data(), bytes.size()); }
+
+void HostResetForTest() {
+    HostRestore();
+    Host = HostState{};
+    TerminateSignalled = 0;
+    HangupSignalled = 0;
+    ResizeSignalled = 0;
+    FakeLine() = FakeLineState{};
+}

@@ -1,0 +1,73 @@
+// What the door has of the machine it runs on: the local screen and the operator's
+// terminal that shows it, the operator's keyboard, the one wait that every loop of the
+// door blocks in, signals, and the one way out of the program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/keydecoder.h"
+#include "platform/screen.h"
+
+// Thrown by EndProgram once the terminal and the line are put back; the program's
+// main function (or a test running a whole call) catches it.
+struct ProgramEnd {};
+
+// Puts the terminal and the line back and ends the program with exit code 0.
+[[noreturn]] void EndProgram();
+
+// Called once at program start: signals, clock.
+void HostStart();
+// The local screen is shown on standard output when that is a terminal and show is set;
+// the operator's keys come from standard input when that is a terminal and keys is set.
+void HostAttachConsole(bool show, bool keys);
+// Puts the operator's terminal back as it was found and closes the line. Safe to repeat.
+void HostRestore();
+
+// One pass of every wait: shows what changed on the local screen, then blocks until a
+// key or a received byte arrives, or for at most one clock tick.
+void HostWait();
+// Blocks like HostWait, also waking when the line has room to send.
+void HostWaitToSend();
+
+LocalScreen& HostScreen();
+// The operator's terminal is drawn afresh at the next wait (after a shell, say).
+void HostRedrawAll();
+
+bool HostKeyWaiting();
+LocalKey HostTakeKey();  // only when HostKeyWaiting
+
+// The operator's terminal went away (end of file, read error, SIGHUP).
+bool HostConsoleGone();
+// SIGHUP arrived: the BBS says the caller hung up.
+bool HostHangupSignalled();
+
+using HostProcedure = void (*)();
+// Run from a wait when SIGTERM or SIGINT arrives; it is expected to end the program.
+void HostOnTerminate(HostProcedure procedure);
+// Asked before a scripted caller byte is handed in: true once the door has read all.
+void HostOnLineIdleCheck(bool (*check)());
+
+// ---- Running a whole call in a test ----
+
+enum class ScriptSource : uint8_t { Keyboard, Line, Signal, Snapshot };
+
+struct ScriptStep {
+    ScriptSource Source = ScriptSource::Keyboard;
+    std::string Bytes;         // keyboard bytes (decoded as a terminal's) or caller bytes
+    uint32_t DelayTicks = 0;   // ticks to wait, after the step before, with all input read
+    int Signal = 0;            // for ScriptSource::Signal
+};
+
+// Thrown when the script has run out and the door keeps waiting: a test that forgot a key.
+struct ScriptExhausted {};
+
+// Test mode: no terminal, the manual clock advances one tick a wait, and the steps are
+// handed in one after the other whenever the door has read all input so far.
+void HostUseScript(std::vector<ScriptStep> steps);
+// Copies of the local screen taken by Snapshot steps, in order.
+const std::vector<LocalScreen>& HostSnapshots();
+// Keys typed on the operator's keyboard at this moment, as a terminal sends them.
+void HostTypeKeys(const std::string& bytes);
+// Everything back to the state of a freshly started program, for the next test.
+void HostResetForTest();

@@ -1,0 +1,47 @@
+// The caller's line as the operating system offers it: a serial device, a pty, or the
+// standard input and output the BBS handed over. Nothing here waits.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using LineReceiver = void (*)(uint8_t byte);
+
+enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
+
+// Opens the line called name ("stdio", or a device path) and starts handing every byte
+// that arrives to receiver. False when it cannot be opened.
+bool LineOpen(const std::string& name, LineReceiver receiver);
+// Puts back the modes the line had, without hanging up the caller.
+void LineClose();
+bool LineIsOpen();
+// True when the line is standard input and output (the operator's terminal is not ours).
+bool LineIsStdio();
+
+LineSendResult LineSend(uint8_t byte);
+// Carrier detect, or for a line without modem lines: the other side still there.
+bool LineCarrier();
+// Clear to send; a line without modem lines has it up.
+bool LineClearToSend();
+// A descriptor that becomes readable when bytes have arrived, or -1.
+int LineWakeFd();
+// The descriptor to wait on for room to send, or -1.
+int LineSendFd();
+
+// A line that lives in memory, for tests: what the door sends collects in Sent; the
+// test sets the modem lines and hands in received bytes.
+struct FakeLineState {
+    bool Enabled = false;  // LineOpen opens the fake instead of a device
+    bool Open = false;
+    std::string Name;
+    std::string Sent;
+    std::vector<uint32_t> SentTicks;  // the clock's tick at each byte of Sent
+    bool Carrier = true;
+    bool ClearToSend = true;
+    uint32_t RaiseClearToSendAt = UINT32_MAX;  // the clock tick at which CTS comes up by itself
+    bool Accepting = true;  // false: the line takes no byte (a blocked port)
+    LineReceiver Receiver = nullptr;
+};
+
+FakeLineState& FakeLine();
+void FakeLineReceive(const std::string& bytes);

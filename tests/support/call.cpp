@@ -1,0 +1,114 @@
+#include "support/call.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "door/commandline.h"
+#include "door/comport.h"
+#include "door/session.h"
+#include "door/startup.h"
+#include "game/program.h"
+#include "platform/line.h"
+
+namespace fs = std::filesystem;
+
+ScratchDirectory::ScratchDirectory() {
+    char pattern[] = "/tmp/tavorell-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string ScratchDirectory::Read(const std::string& name) const {
+    std::ifstream file(path_ + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool ScratchDirectory::Has(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+
+namespace {
+size_t SentTaken = 0;
+
+void ResetEverything(TimeOfDay start, std::vector<ScriptStep> steps) {
+    HostResetForTest();
+    ResetProgramState();
+    ComFlush();
+    UseManualClock(start);
+    FakeLine().Enabled = true;
+    HostUseScript(std::move(steps));
+    SentTaken = 0;
+    unsetenv("TAVORELL_DROPDIR");
+}
+}  // namespace
+
+CallResult RunCall(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps, TimeOfDay start) {
+    ResetEverything(start, std::move(steps));
+    ProgramArguments = arguments;
+    CallResult result;
+    try {
+        ProgramMain();
+    } catch (const ProgramEnd&) {
+        result.Ended = true;
+    } catch (const ScriptExhausted&) {
+        result.ScriptRanOut = true;
+    }
+    result.Sent = FakeLine().Sent;
+    result.Screen = HostScreen();
+    result.Snapshots = HostSnapshots();
+    result.Ticks = ReadClockTicks();
+    return result;
+}
+
+void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> steps, TimeOfDay start) {
+    ResetEverything(start, std::move(steps));
+    DoorInit();
+    Door.ProgramTitle = "Tavorell - SN";
+    Door.ProgramVersion = "1.70";
+    Door.BbsName = "Test BBS";
+    Door.TimeLimit = 60;
+    Door.StartHour = static_cast<int16_t>(start.Hour);
+    Door.StartMinute = static_cast<int16_t>(start.Minute);
+    Door.LocalMode = !remote;
+    Door.RemoteMode = remote;
+    if (remote) ComOpen();
+    Door.DisplayMode = static_cast<uint8_t>(displayMode);
+    Door.TextRows = 23;
+}
+
+std::string TakeSent() {
+    std::string sent = FakeLine().Sent.substr(SentTaken);
+    SentTaken = FakeLine().Sent.size();
+    return sent;
+}
+
+std::string RowText(const LocalScreen& screen, int row) {
+    std::string text;
+    for (int column = 0; column < ScreenColumns; ++column) text += static_cast<char>(ScreenCell(screen, column, row - 1).Char);
+    return text;
+}
+
+uint8_t AttrAt(const LocalScreen& screen, int column, int row) { return ScreenCell(screen, column - 1, row - 1).Attr; }
+
+std::string DoorSys(const std::string& port, const std::string& name, int timeLimit, int securityLevel,
+                    const std::string& location, int baud) {
+    std::string lines[19] = {port, std::to_string(baud), "8", "1", "38400", "Y", "Y", "Y", "Y", name, location,
+                             "555-1212", "555-1212", "SECRET", std::to_string(securityLevel), "1", "12/01/26",
+                             std::to_string(timeLimit * 60), std::to_string(timeLimit)};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}

@@ -1,0 +1,84 @@
+// Running the door in-process: a whole call from a script of keys, or the door layer
+// on its own, with a manual clock and a line that lives in memory.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/screen.h"
+
+// A fresh temporary directory that is the current directory while the object lives.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& Path() const { return path_; }
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Has(const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+inline ScriptStep Key(std::string bytes, double afterSeconds = 0) {
+    return {ScriptSource::Keyboard, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0};
+}
+inline ScriptStep Caller(std::string bytes, double afterSeconds = 0) {
+    return {ScriptSource::Line, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0};
+}
+inline ScriptStep RaiseSignal(int signal, double afterSeconds = 0) {
+    return {ScriptSource::Signal, {}, static_cast<uint32_t>(afterSeconds * 18.2065), signal};
+}
+
+// A copy of the local screen as it is when the door next waits for input.
+inline ScriptStep Snapshot() { return {ScriptSource::Snapshot, {}, 0, 0}; }
+
+constexpr TimeOfDay MorningOf16December2026{2026, 12, 16, 10, 0, 0, 0};
+
+struct CallResult {
+    bool Ended = false;         // the program ended through its one way out
+    bool ScriptRanOut = false;  // it was still waiting for keys when the script ran out
+    std::string Sent;           // every byte the caller received
+    LocalScreen Screen;         // the local screen at the end
+    std::vector<LocalScreen> Snapshots;
+    uint32_t Ticks = 0;         // how long the call took on the door's clock
+};
+
+// A whole call: the program as the BBS starts it with these arguments.
+CallResult RunCall(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps,
+                   TimeOfDay start = MorningOf16December2026);
+
+// The door layer alone, started as after the display choice: remote (on the memory
+// line) or local, in the given display mode.
+void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> steps = {},
+                      TimeOfDay start = MorningOf16December2026);
+
+// Runs an operation that is expected to end the program; true when it did.
+template <typename F>
+bool EndsProgram(F operation) {
+    try {
+        operation();
+    } catch (const ProgramEnd&) {
+        return true;
+    }
+    return false;
+}
+
+// What the caller received since the last call of this function.
+std::string TakeSent();
+
+// The 80 characters of a 1-based row of the screen.
+std::string RowText(const LocalScreen& screen, int row);
+uint8_t AttrAt(const LocalScreen& screen, int column, int row);
+
+// A DOOR.SYS for a call: port "COM0:" for a local call, "COM1:" for one on the line.
+std::string DoorSys(const std::string& port, const std::string& name, int timeLimit,
+                    int securityLevel = 100, const std::string& location = "SPRINGFIELD, IL",
+                    int baud = 0);
