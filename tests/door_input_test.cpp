@@ -214,4 +214,19 @@ TEST(ComSend, WaitsForClearToSendAndGivesUpAfter60Seconds) {
     EXPECT_EQ(FakeLine().Sent, "");  // the farewell could not get out either
 }
 
+TEST(ComSend, AFarewellOverADeadLineEndsOnceWithoutCallingItselfAgain) {
+    StartDoorForTest(true, ColorAnsiDisplay);
+    FakeLine().Accepting = false;
+    FakeLine().Carrier = false;
+    int ends = 0;
+    try {
+        DoorWrite("lost", true);
+    } catch (const ProgramEnd&) {
+        ++ends;
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ReadTicks(), 37u);  // straight to the farewell's pause
+    EXPECT_EQ(FakeLine().Sent, "");
+}
+
 }  // namespace

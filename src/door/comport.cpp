@@ -1,6 +1,10 @@
 #include "door/comport.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "door/clock.h"
+#include "door/commandline.h"
 #include "door/session.h"
 #include "platform/host.h"
 #include "platform/line.h"
@@ -24,10 +28,28 @@ bool RingEmpty() { return !ComDataReady(); }
 
 ReceiveRing& ComRing() { return Ring; }
 
+int ComPortNumber() {
+    switch (Door.ComBase) {
+        case 0x3F8: return 1;
+        case 0x2F8: return 2;
+        case 0x3E8: return 3;
+        case 0x2E8: return 4;
+        default: return Door.ComIndex + 1;
+    }
+}
+
+std::string ComLineName() {
+    std::string variable = "TAVORELL_COM" + std::to_string(ComPortNumber());
+    const char* name = std::getenv(variable.c_str());
+    // Linux BBSes hand a native door its caller on standard input and output.
+    return name && *name ? name : "stdio";
+}
+
 void ComOpen() {
     ResetRing();
     HostOnLineIdleCheck(RingEmpty);
-    LineOpen("stdio", ComReceive);
+    std::string name = ComLineName();
+    if (!LineOpen(name, ComReceive)) ReportDoorError(10, name);
 }
 
 void ComClose() { LineClose(); }

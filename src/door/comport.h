@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 constexpr uint16_t RxBufferSize = 1024;
 
@@ -18,6 +19,11 @@ struct ReceiveRing {
 };
 
 ReceiveRing& ComRing();
+
+// The line for the port: TAVORELL_COMn names it (a device path, or "stdio"), n from
+// the port's base address, else from its index; standard input and output when unset.
+int ComPortNumber();
+std::string ComLineName();
 
 void ComOpen();
 void ComClose();

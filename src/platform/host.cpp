@@ -192,7 +192,11 @@ void WaitPass(bool toSend) {
         fds[count++] = {Host.KeyboardFd, POLLIN, 0};
     }
     if (SignalPipe[0] >= 0) fds[count++] = {SignalPipe[0], POLLIN, 0};
-    if (LineWakeFd() >= 0) fds[count++] = {LineWakeFd(), POLLIN, 0};
+    int wakeIndex = -1;
+    if (LineWakeFd() >= 0) {
+        wakeIndex = static_cast<int>(count);
+        fds[count++] = {LineWakeFd(), POLLIN, 0};
+    }
     if (toSend && LineSendFd() >= 0) fds[count++] = {LineSendFd(), POLLOUT, 0};
     int timeout = TickMs;
     if (!Host.PendingKeyBytes.empty()) {
@@ -206,7 +210,11 @@ void WaitPass(bool toSend) {
         else
             Host.ConsoleGone = true;
     }
-    // The line's wake descriptor is drained by the line itself.
+    if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) {
+        char drain[256];
+        while (read(fds[wakeIndex].fd, drain, sizeof drain) > 0) {
+        }
+    }
     CheckEscapeTimeout();
     HandleSignals();
 }

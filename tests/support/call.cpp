@@ -51,7 +51,6 @@ void ResetEverything(TimeOfDay start, std::vector<ScriptStep> steps) {
     FakeLine().Enabled = true;
     HostUseScript(std::move(steps));
     SentTaken = 0;
-    unsetenv("TAVORELL_DROPDIR");
 }
 }  // namespace
 

@@ -1,0 +1,315 @@
+#include "door/commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "door/comport.h"
+#include "door/session.h"
+#include "game/program.h"
+#include "support/call.h"
+
+namespace {
+
+struct Outcome {
+    bool Reported = false;  // ended through the error report
+    std::string Report;     // what the report wrote to standard error
+};
+
+// ReadCommandLine on a freshly started door, in the current directory.
+Outcome Read(const std::vector<std::string>& arguments) {
+    StartDoorForTest(false, AsciiDisplay);
+    ResetProgramState();
+    Door.ProgramTitle = "Tavorell - SN";
+    Door.ProgramVersion = "1.70";
+    ProgramArguments = arguments;
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    outcome.Reported = EndsProgram([] { ReadCommandLine(Door.ErrorLogName, Door.ProgramTitle, Door.ProgramVersion); });
+    outcome.Report = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+std::string Lines(std::initializer_list<const char*> lines, const char* end = "\r\n") {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + end;
+    return text;
+}
+
+TEST(CommandLine, NoArgumentsIsALocalCallAtTheConsole) {
+    ScratchDirectory dir;
+    ASSERT_FALSE(Read({}).Reported);
+    EXPECT_TRUE(Door.LocalMode);
+    EXPECT_FALSE(Door.RemoteMode);
+    EXPECT_EQ(Door.BaudRate, 0u);
+    EXPECT_EQ(Door.UserDescription, " at Console");
+    EXPECT_EQ(Door.TimeLimit, 0);
+}
+
+TEST(CommandLine, ErrorsEndTheDoorWithTheirReport) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann", 60));
+    struct Case {
+        std::vector<std::string> Arguments;
+        int Code;
+        const char* Message;
+    } cases[] = {
+        {{"-S", "-I:G:03F8"}, 17, "Invalid format in -I:i:nnnn."},
+        {{"-S", "-I:4:3F8"}, 17, "Invalid format in -I:i:nnnn."},
+        {{"-S", "-I4"}, 17, "Invalid format in -I:i:nnnn."},
+        {{"-S", "-I:4:03X8"}, 18, "03X8 is not a valid Hexadecimal address in -I statement."},
+        {{"-S", "-I:4:03F8", "-I:4:03F8"}, 7, "Duplicate Argument."},
+        {{"-Q", "-Q"}, 7, "Duplicate Argument."},
+        {{"-K", "-k"}, 7, "Duplicate Argument."},
+        {{"-L", "-L"}, 7, "Duplicate Argument."},
+        {{"-S", "-O", "-O", "-O", "-O", "-O", "-O", "-O"}, 1, "Command Line Arguments Exceeded."},
+        {{"S"}, 2, "Unknown Command Line Argument."},
+        {{"-"}, 2, "Unknown Command Line Argument."},
+        {{"-P"}, 4, "Unable to find PCBOARD.SYS.  Check configuration."},
+        {{"-D3"}, 4, "Unable to find DORINFO3.DEF.  Check configuration."},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Read(c.Arguments);
+        std::string what = c.Arguments.back();
+        ASSERT_TRUE(o.Reported) << what;
+        EXPECT_NE(o.Report.find("Tavorell - SN Version: 1.70\nABEND\n\nERROR CODE: " + std::to_string(c.Code) + "\n"),
+                  std::string::npos)
+            << what << "\n" << o.Report;
+        EXPECT_NE(o.Report.find(std::string("\n") + c.Message + "\n"), std::string::npos) << what << "\n" << o.Report;
+        EXPECT_NE(o.Report.find("\xE2\x96\xA0 ABEND occurred at: 10:0:0  12/16/2026.\nERROR CODE:"), std::string::npos)
+            << o.Report;
+        EXPECT_NE(o.Report.find("Check documentation for proper installation of this program.\n"
+                                "Report error message to SysOp.\n\nError saved in .\nNow returning to \n"),
+                  std::string::npos);
+    }
+}
+
+TEST(CommandLine, PortSettings) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", Lines({"COM2:", "2400", "", "", "", "", "", "", "", "Ann"}));
+    struct Case {
+        std::vector<std::string> Arguments;
+        bool Local;
+        int Index, Irq, Base, Vector, Mask;
+    } cases[] = {
+        {{"-S"}, false, 1, 3, 0x2F8, 0x0B, 0xF7},
+        {{"-S", "-I:5:02E8"}, false, 1, 5, 0x2E8, 0x0D, 0xDF},
+        {{"-S", "-I5:02e8"}, false, 1, 5, 0x2E8, 0x0D, 0xDF},
+        {{"-S", "-I:B:03E8"}, false, 1, 11, 0x3E8, 0x73, 0xFB},
+        {{"-I:5:02E8", "-S"}, false, 1, 3, 0x2F8, 0x0B, 0xF7},  // -I before the drop file is ignored
+        {{"-I:5:02E8"}, true, 0, 4, 0x3F8, 0x0C, 0xEF},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Read(c.Arguments).Reported);
+        EXPECT_EQ(Door.LocalMode, c.Local);
+        EXPECT_EQ(Door.ComIndex, c.Index);
+        EXPECT_EQ(Door.ComIrq, c.Irq);
+        EXPECT_EQ(Door.ComBase, c.Base);
+        EXPECT_EQ(Door.ComVector, c.Vector);
+        EXPECT_EQ(Door.ComIrqMask, c.Mask);
+        if (!c.Local) {
+            EXPECT_EQ(Door.UserDescription, "Ann at 2400 bps");
+        }
+    }
+}
+
+TEST(CommandLine, SwitchFlags) {
+    ScratchDirectory dir;
+    ASSERT_FALSE(Read({"-q", "-L", "-K", "-Ofoo", "-X"}).Reported);
+    EXPECT_TRUE(Door.StripBell);
+    EXPECT_TRUE(Door.CtsHandshake);
+    EXPECT_FALSE(Door.WatchCarrier);
+    EXPECT_TRUE(Door.LocalMode);
+}
+
+TEST(DropFiles, DoorSys) {
+    ScratchDirectory dir;
+    struct Case {
+        std::string Content;
+        const char* Name;
+        const char* Description;
+        bool Local;
+        int TimeLimit, Security, Node;
+    } cases[] = {
+        {Lines({"COM1:", "38400", "8", "3", "", "", "", "", "", "JOHN SMITH", "SPRINGFIELD, IL", "", "", "", "100",
+                "", "", "", "45"}),
+         "John Smith", "John Smith of Springfield, IL at 38400 bps", false, 45, 100, 3},
+        {Lines({"COM0:", "0", "", "", "", "", "", "", "", "mAry o'neil", "NEW YORK, NY", "", "", "", "20", "", "",
+                "", "10"},
+               "\n"),
+         "Mary O'neil", "Mary O'neil of New YORK, NY at Console", true, 10, 20, 0},
+        {Lines({"COM3:", "2400", "", "", "", "", "", "", "", "Bo"}, "\r"), "Bo", "Bo at 2400 bps", false, 0, 0, 0},
+        {Lines({"COMX:", "115200", "", "1", "", "", "", "", "", "Al", "", "", "", "", "70000", "", "", "", "x"}),
+         "Al", "Al at 115200 bps", true, 0, 70000 & 0xFFFF, 1},  // a bad port letter changes nothing
+    };
+    for (const Case& c : cases) {
+        dir.Write("Door.Sys", c.Content);
+        ASSERT_FALSE(Read({"-S"}).Reported) << c.Name;
+        EXPECT_EQ(Door.UserName, c.Name);
+        EXPECT_EQ(Door.UserDescription, c.Description);
+        EXPECT_EQ(Door.LocalMode, c.Local) << c.Name;
+        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.Name;
+        EXPECT_EQ(Door.SecurityLevel, c.Security) << c.Name;
+        EXPECT_EQ(Door.NodeNumber, c.Node) << c.Name;
+    }
+}
+
+TEST(DropFiles, Dorinfo) {
+    ScratchDirectory dir;
+    dir.Write("dorinfo1.def", Lines({"Sillwick BBS", "Sam", "Sysop", "COM2", "0 BAUD,N,8,1", "", "JANE", "DOE",
+                                     "DALLAS, TX", "", "50", "30", "ignored"}));
+    ASSERT_FALSE(Read({"-D12"}).Reported);  // only the third character counts
+    EXPECT_EQ(Door.BbsName, "Sillwick BBS");
+    EXPECT_EQ(Door.SysopName, "Sam Sysop");
+    EXPECT_FALSE(Door.LocalMode);
+    EXPECT_EQ(Door.ComIndex, 1);
+    EXPECT_EQ(Door.UserName, "Jane Doe");
+    EXPECT_EQ(Door.UserDescription, "Jane Doe of Dallas, TX at Console");
+    EXPECT_EQ(Door.SecurityLevel, 50);
+    EXPECT_EQ(Door.TimeLimit, 30);
+    EXPECT_EQ(Door.NodeNumber, 1);
+
+    dir.Write("DOORINFO.DEF", Lines({"B", "S", "O", "COM0", "19200", "", "A", "B"}, "\n"));
+    ASSERT_FALSE(Read({"-DX"}).Reported);
+    EXPECT_EQ(Door.BaudRate, 19200u);  // a speed without a blank is read whole
+    EXPECT_TRUE(Door.LocalMode);
+    EXPECT_EQ(Door.NodeNumber, 0);
+    EXPECT_EQ(Door.TimeLimit, 0);  // the file ended before line 12
+}
+
+TEST(DropFiles, PcboardSys) {
+    ScratchDirectory dir;
+    std::string bytes(128, ' ');
+    bytes.replace(18, 5, "Local");
+    bytes.replace(84, 25, std::string("\0\0JOHN Q PUBLIC", 15) + std::string(10, ' '));
+    bytes[109] = 0x2C;  // 300 minutes, little-endian
+    bytes[110] = 0x01;
+    bytes[111] = ' ';
+    bytes[125] = '1';
+    dir.Write("PCBOARD.SYS", bytes);
+    ASSERT_FALSE(Read({"-P"}).Reported);
+    EXPECT_FALSE(Door.LocalMode);  // remote on COM1 while the speed says Local
+    EXPECT_EQ(Door.ComIndex, 0);
+    EXPECT_EQ(Door.UserName, "John Q Public");
+    EXPECT_EQ(Door.UserDescription, "John Q Public at Console");
+    EXPECT_EQ(Door.TimeLimit, 300);
+    EXPECT_EQ(Door.NodeNumber, 1);
+
+    bytes[18] = ' ';
+    bytes.replace(19, 4, "9600");
+    bytes[111] = '4';
+    bytes[125] = '7';  // not a port: nothing changes
+    dir.Write("PCBOARD.SYS", bytes.substr(0, 120));  // and the file ends before it
+    ASSERT_FALSE(Read({"-P"}).Reported);
+    EXPECT_EQ(Door.BaudRate, 9600u);
+    EXPECT_EQ(Door.NodeNumber, 4);
+    EXPECT_TRUE(Door.LocalMode);
+    dir.Write("PCBOARD.SYS", bytes.substr(0, 100));
+    ASSERT_FALSE(Read({"-P"}).Reported);
+    EXPECT_EQ(Door.UserName, "");  // its field runs past the end of the file
+    EXPECT_EQ(Door.TimeLimit, 0);
+}
+
+TEST(DropFiles, ChainTxt) {
+    ScratchDirectory dir;
+    struct Case {
+        const char* Seconds;
+        int Minutes;
+    } cases[] = {{"3600.5", 60}, {"    2259.58", 37}, {"59", 0}, {"7200", 120}, {"12a", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        dir.Write("CHAIN.TXT", Lines({"1", "ADA LOVELACE", "", "", "", "", "", "", "", "", "80", "", "", "", "1",
+                                      c.Seconds, "", "", "", "14400", "4", "Engine BBS", "Charles"},
+                                     "\n"));
+        ASSERT_FALSE(Read({"-W"}).Reported);
+        EXPECT_EQ(Door.TimeLimit, c.Minutes) << c.Seconds;
+    }
+    EXPECT_EQ(Door.UserName, "Ada Lovelace");
+    EXPECT_EQ(Door.SecurityLevel, 80);
+    EXPECT_FALSE(Door.LocalMode);
+    EXPECT_EQ(Door.ComIndex, 3);
+    EXPECT_EQ(Door.ComIrq, 3);
+    EXPECT_EQ(Door.ComBase, 0x2E8);
+    EXPECT_EQ(Door.BbsName, "Engine BBS");
+    EXPECT_EQ(Door.SysopName, "Charles");
+    EXPECT_EQ(Door.NodeNumber, 1);
+    EXPECT_EQ(Door.UserDescription, "Ada Lovelace at 14400 bps");
+
+    dir.Write("CHAIN.TXT", Lines({"1", "X", "", "", "", "", "", "", "", "", "", "", "", "", "0", "60", "", "", "",
+                                  "0", "0"}));
+    ASSERT_FALSE(Read({"-W"}).Reported);
+    EXPECT_TRUE(Door.LocalMode);
+    EXPECT_EQ(Door.ComIndex, 0);  // "0" names no port
+}
+
+TEST(DropFiles, FoundInTheBbsNodeDirectoryWhateverTheCase) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory("node3");
+    std::ofstream("node3/door.SYS") << DoorSys("COM0:", "NODE CALLER", 20);
+    setenv("TAVORELL_DROPDIR", (dir.Path() + "/node3").c_str(), 1);
+    Outcome o = Read({"-S"});
+    unsetenv("TAVORELL_DROPDIR");
+    ASSERT_FALSE(o.Reported) << o.Report;
+    EXPECT_EQ(Door.UserName, "Node Caller");
+}
+
+// Drop files written by real BBSes, read from the shared collection where it exists.
+TEST(DropFiles, RealFilesFromBbses) {
+    const std::string shared = TAVORELL_DROPFILES;
+    if (!std::filesystem::exists(shared)) GTEST_SKIP() << "no shared drop files at " << shared;
+    struct Case {
+        const char* File;
+        const char* Switch;
+        const char* Name;
+        const char* Description;
+        bool Local;
+        int Index, TimeLimit, Security;
+    } cases[] = {
+        {"door.sys-mystic-1", "-S", "Dexter Cellfish", "Dexter Cellfish of Hokksund at 38400 bps", false, 0, 999, 255},
+        {"door.sys-cycon1994-1", "-S", "Corporal Clegg", "Corporal Clegg of Media, PA at Console", true, 0, 32756, 255},
+        {"door.sys-edandd-1", "-S", "John Stephenson", "John Stephenson of Kingston, ONT at Console", true, 0, 1440,
+         100},
+        {"door.sys-mgadvent-1", "-S", "Robbie Whiting", "Robbie Whiting of Berkeley, CA at 38400 bps", true, 0, 33, 10},
+        {"door.sys-roo1995-1", "-S", "Frank Boyd", "Frank Boyd of Lsiefj at 19200 bps", false, 3, 998, 9},
+        {"door.sys-spaceace-1", "-S", "Bean Zilla", "Bean Zilla of Bbs ARCHIVES at 38400 bps", true, 0, 452, 99},
+        {"dorinfo1.def-jezebel-1", "-D1", "Jason Kessler", "Jason Kessler of Port ORCHARD, WA at 38400 bps", false, 1,
+         60, 10},
+        {"dorinfo1.def-sonicbbs-1", "-D1", "Anubis ", "Anubis  at 2400 bps", false, 1, 19, 0},
+        {"chain.txt-wwiv4-1", "-W", "Antonin Artaud", "Antonin Artaud at 2400 bps", false, 0, 37, 90},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        std::string name = c.Switch[1] == 'S' ? "DOOR.SYS" : c.Switch[1] == 'D' ? "DORINFO1.DEF" : "CHAIN.TXT";
+        std::ifstream in(shared + "/" + c.File, std::ios::binary);
+        dir.Write(name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        Outcome o = Read({c.Switch});
+        ASSERT_FALSE(o.Reported) << c.File;
+        EXPECT_EQ(Door.UserName, c.Name) << c.File;
+        EXPECT_EQ(Door.UserDescription, c.Description) << c.File;
+        EXPECT_EQ(Door.LocalMode, c.Local) << c.File;
+        EXPECT_EQ(Door.ComIndex, c.Index) << c.File;
+        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.File;
+        EXPECT_EQ(Door.SecurityLevel, c.Security) << c.File;
+    }
+}
+
+TEST(ComLine, PortNumberAndLineName) {
+    StartDoorForTest(false, ColorAnsiDisplay);
+    struct Case {
+        int Base, Index, Number;
+    } cases[] = {{0x3F8, 3, 1}, {0x2F8, 0, 2}, {0x3E8, 0, 3}, {0x2E8, 0, 4}, {0x1234, 2, 3}};
+    for (const Case& c : cases) {
+        Door.ComBase = static_cast<uint16_t>(c.Base);
+        Door.ComIndex = static_cast<uint16_t>(c.Index);
+        EXPECT_EQ(ComPortNumber(), c.Number);
+    }
+    Door.ComBase = 0x2F8;
+    unsetenv("TAVORELL_COM2");
+    EXPECT_EQ(ComLineName(), "stdio");
+    setenv("TAVORELL_COM2", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(ComLineName(), "/dev/ttyUSB0");
+    unsetenv("TAVORELL_COM2");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/screen.h"
+#include "support/call.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// One poll of both outputs; true when something was read.
+bool ReadSome(DoorProcess& d, int timeoutMs) {
+    pollfd fds[2] = {{d.Master, POLLIN, 0}, {d.OutputPipe, POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) <= 0) return false;
+    bool more = false;
+    bool hungUp = false;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !fds[i].revents) continue;
+        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+            (i == 0 ? d.Output : d.Piped).append(buffer, static_cast<size_t>(n));
+            more = true;
+        } else {
+            hungUp = true;
+        }
+    }
+    // The other side is gone and poll would report so at once: do not spin on it.
+    if (!more && hungUp && timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return more;
+}
+}  // namespace
+
+DoorProcess::~DoorProcess() {
+    if (Child > 0 && Running()) {
+        kill(Child, SIGKILL);
+        waitpid(Child, nullptr, 0);
+    }
+    for (int fd : {Master, Slave, OutputPipe})
+        if (fd >= 0) close(fd);
+}
+
+bool DoorProcess::Shows(const std::string& text) const {
+    LocalScreen screen;
+    ScreenWrite(screen, Output);
+    for (int row = 1; row <= ScreenRows; ++row)
+        if (RowText(screen, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool DoorProcess::ReadUntil(const std::string& text, double seconds) {
+    auto end = After(seconds);
+    while (!Shows(text)) {
+        if (Clock::now() > end) return false;
+        ReadSome(*this, 50);
+    }
+    return true;
+}
+
+void DoorProcess::Drain(double seconds) {
+    auto end = After(seconds);
+    while (Clock::now() < end) ReadSome(*this, 20);
+}
+
+void DoorProcess::Type(const std::string& bytes) {
+    if (write(Master, bytes.data(), bytes.size()) < 0) return;
+    Drain(0.15);  // apart, as a person types
+}
+
+bool DoorProcess::Running() {
+    siginfo_t info{};
+    return Child > 0 && waitid(P_PID, static_cast<id_t>(Child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+int DoorProcess::Wait(double seconds) {
+    auto end = After(seconds);
+    int status = 0;
+    while (waitpid(Child, &status, WNOHANG) == 0) {
+        ReadSome(*this, 20);
+        if (Clock::now() > end) {
+            kill(Child, SIGKILL);
+            waitpid(Child, &status, 0);
+            Child = -1;
+            return -1;
+        }
+    }
+    Child = -1;
+    while (ReadSome(*this, 0)) {
+    }
+    return status;
+}
+
+void DoorProcess::HangUp() {
+    close(Master);
+    Master = -1;
+}
+
+std::string DoorProcess::SlaveName() const { return ttyname(Slave) ? ttyname(Slave) : ""; }
+
+void StartDoor(DoorProcess& d, DoorStart start) {
+    winsize size{25, 80, 0, 0};
+    if (openpty(&d.Master, &d.Slave, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(d.Slave, &d.Before);
+    const std::string slaveName = d.SlaveName();
+    int pipeFds[2] = {-1, -1};
+    if (!start.PtyIsTerminal && pipe(pipeFds) != 0) return;
+    d.Child = fork();
+    if (d.Child == 0) {
+        close(d.Master);
+        if (start.PtyIsTerminal) {
+            login_tty(dup(d.Slave));
+        } else {
+            setsid();  // the pty must not become the door's controlling terminal by accident
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            dup2(pipeFds[1], STDOUT_FILENO);
+            dup2(pipeFds[1], STDERR_FILENO);
+            close(d.Slave);
+        }
+        if (chdir(start.Directory.c_str()) != 0) _exit(99);
+        setenv("TERM", "xterm", 1);
+        setenv("TAVORELL_CHARSET", "utf8", 1);
+        for (auto& [name, value] : start.Environment) setenv(name.c_str(), value.c_str(), 1);
+        if (!start.PtyVariable.empty()) setenv(start.PtyVariable.c_str(), slaveName.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>("tavorell")};
+        for (const std::string& a : start.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TAVORELL_BINARY, argv.data());
+        _exit(98);
+    }
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    d.OutputPipe = pipeFds[0];
+}

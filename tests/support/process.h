@@ -1,0 +1,44 @@
+// The real door, build/tavorell, started in a child process with a pty for the test to
+// hold: either as its terminal (standard input, output and error), or as a device the
+// door opens itself while its standard output and error go to a pipe.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DoorProcess {
+    int Master = -1;     // the test's end of the pty: the caller, or the operator
+    int Slave = -1;      // kept open so the pty's modes can be read after the door ends
+    int OutputPipe = -1; // standard output and error when the pty is not the terminal
+    pid_t Child = -1;
+    termios Before{};    // the pty's modes before the door started
+    std::string Output;  // what arrived on the master
+    std::string Piped;   // what arrived on the pipe
+
+    ~DoorProcess();
+    // Reads until the screen the output draws shows text, or the seconds run out.
+    bool ReadUntil(const std::string& text, double seconds = 5);
+    // Reads whatever comes for the given seconds.
+    void Drain(double seconds);
+    bool Shows(const std::string& text) const;
+    void Type(const std::string& bytes);
+    // The exit status, or -1 when the door had to be killed after the seconds.
+    int Wait(double seconds = 5);
+    bool Running();
+    void HangUp();  // the test's end of the pty goes away
+    std::string SlaveName() const;
+};
+
+struct DoorStart {
+    std::string Directory;
+    std::vector<std::string> Arguments;
+    std::vector<std::pair<std::string, std::string>> Environment = {};
+    bool PtyIsTerminal = true;  // false: the door's stdio is /dev/null in and a pipe out
+    std::string PtyVariable = {};  // an environment variable that gets the pty's device name
+};
+
+// Starts the door.
+void StartDoor(DoorProcess& door, DoorStart start);
