@@ -22,13 +22,6 @@ constexpr size_t MaxArguments = 7;
 uint16_t IrqVector(int irq) { return static_cast<uint16_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8); }
 uint8_t IrqMask(int irq) { return static_cast<uint8_t>(irq < 8 ? ~(1 << irq) : 0xFB); }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Drop files live where the BBS puts them: TAVORELL_DROPDIR, else the current directory.
 std::string DropDirectory() {
     const char* dir = std::getenv("TAVORELL_DROPDIR");
@@ -48,8 +41,8 @@ void ReadPortValue(const std::string& argument) {
     Door.LocalMode = false;
     std::string value = argument.substr(2);
     if (!value.empty() && value[0] == ':') value.erase(0, 1);
-    if (value.empty() || HexValue(value[0]) < 0) ReportDoorError(17, "");
-    Door.ComIrq = static_cast<uint8_t>(HexValue(value[0]));
+    if (value.empty() || HexDigit(value[0]) < 0) ReportDoorError(17, "");
+    Door.ComIrq = static_cast<uint8_t>(HexDigit(value[0]));
     Door.ComVector = IrqVector(Door.ComIrq);
     Door.ComIrqMask = IrqMask(Door.ComIrq);
     value.erase(0, 1);
@@ -58,8 +51,8 @@ void ReadPortValue(const std::string& argument) {
     if (value.size() != 4) ReportDoorError(17, "");
     uint16_t base = 0;
     for (char c : value) {
-        if (HexValue(c) < 0) ReportDoorError(18, value);
-        base = static_cast<uint16_t>(base * 16 + HexValue(c));
+        if (HexDigit(c) < 0) ReportDoorError(18, value);
+        base = static_cast<uint16_t>(base * 16 + HexDigit(c));
     }
     Door.ComBase = base;
 }

@@ -34,6 +34,17 @@ std::string CursorSequence(int column, int row, char command) {
     return std::string(1, Esc) + "[" + std::to_string(r) + ";" + std::to_string(c) + command;
 }
 
+// The colour becomes the current one even when it cannot be shown; a foreground of
+// 8..15 is the dark colour made bold.
+bool TakeColour(int background, int& foreground, bool& bold) {
+    Door.CurrentForeground = static_cast<uint8_t>(foreground);
+    Door.CurrentBackground = static_cast<uint8_t>(background);
+    if (foreground > 15 || background > 15 || foreground < 0 || background < 0) return false;
+    bold = foreground >= 8;
+    if (bold) foreground -= 8;
+    return true;
+}
+
 std::string CursorMove(int count, char command) {
     if (count <= 0) return {};
     if (count == 1) return std::string(1, Esc) + "[" + command;
@@ -67,11 +78,8 @@ void DoorWrite(std::string_view text, bool newline) {
 }
 
 void DoorWriteColor(int background, int foreground, int blink, std::string_view text, bool newline) {
-    Door.CurrentForeground = static_cast<uint8_t>(foreground);
-    Door.CurrentBackground = static_cast<uint8_t>(background);
-    if (foreground > 15 || background > 15 || foreground < 0 || background < 0) return;
-    bool bold = foreground >= 8;
-    if (bold) foreground -= 8;
+    bool bold = false;
+    if (!TakeColour(background, foreground, bold)) return;
     if (Door.DisplayMode >= ColorAnsiDisplay) {
         std::string sequence = std::string(1, Esc) + "[";
         if (!bold) sequence += "0m\x1b[";
@@ -183,11 +191,8 @@ void DoorLocalWrite(std::string_view text, bool newline) {
 }
 
 void DoorLocalColor(int background, int foreground, int blink, std::string_view text, bool newline) {
-    Door.CurrentForeground = static_cast<uint8_t>(foreground);
-    Door.CurrentBackground = static_cast<uint8_t>(background);
-    if (foreground > 15 || background > 15 || foreground < 0 || background < 0) return;
-    bool bold = foreground >= 8;
-    if (bold) foreground -= 8;
+    bool bold = false;
+    if (!TakeColour(background, foreground, bold)) return;
     if (Door.DisplayMode >= ColorAnsiDisplay) {
         std::string sequence = std::string(1, Esc) + "[";
         // Reset only when an attribute the console believes on must go off.

@@ -9,16 +9,12 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
-namespace {
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 bool ParseNumber(std::string_view text, int bits, int32_t& value, size_t& stop) {
     const int64_t limit = bits == 16 ? 32767 : 2147483647;

@@ -14,6 +14,9 @@ constexpr size_t MaxText = 255;
 // bits (16 or 32) is the range the number must fit.
 bool ParseNumber(std::string_view text, int bits, int32_t& value, size_t& stop);
 
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c);
+
 // The number rule for configuration lines and drop-file fields: 0 when it is not one.
 int32_t NumberValue(std::string_view text);
 
