@@ -1,7 +1,11 @@
 // The history file: finding or adding the caller, the caller's own record, name rules.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+
 #include "door/session.h"
+#include "door/text.h"
 #include "game/config.h"
 #include "game/program.h"
 #include "records/history.h"
@@ -49,8 +53,34 @@ TEST(NamesMatchRule, OnlyWordInitialsMayDifferInCase) {
         {"John Smit", "John Smith", false},
         {long39 + "x", long39 + "y", true},  // past the 35 characters a record keeps
         {long39.substr(0, 35), long39, true},
+        {"  ann  o'neil-smith 3rd", "  Ann  O'neil-smith 3rd", true},
+        {"ann o'neil", "Ann O'Neil", false},
+        {"", "", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(NamesMatch(c.First, c.Second), c.Match) << c.First << " / " << c.Second;
+    for (const Case& c : cases) {
+        EXPECT_EQ(NamesMatch(c.First, c.Second), c.Match) << c.First << " / " << c.Second;
+        EXPECT_EQ(NamesMatch(c.Second, c.First), c.Match) << c.Second << " / " << c.First;
+    }
+}
+
+TEST(NamesMatchRule, AgreesWithComparingProperCaseForms) {
+    std::mt19937 random(7);
+    const std::string alphabet = " aAbZz'-";
+    auto name = [&] {
+        std::string text(random() % 9, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    // Half the pairs are one name with the case of some letters turned.
+    auto turned = [&](std::string text) {
+        for (char& c : text)
+            if (random() % 2 && std::isalpha(static_cast<unsigned char>(c))) c = static_cast<char>(c ^ 0x20);
+        return text;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const std::string a = name(), b = i % 2 ? name() : turned(a);
+        EXPECT_EQ(NamesMatch(a, b), ProperCase(a) == ProperCase(b)) << "'" << a << "' / '" << b << "'";
+    }
 }
 
 TEST_F(History, FirstCallerEverCreatesTheFileInUpperCase) {

@@ -61,6 +61,7 @@ void FindOrCreateCaller() {
         return;
     }
     const uint32_t count = PlayerCount();
+    const std::string caller = StoredName(Door.UserName);
     std::vector<uint8_t> block;
     for (uint32_t first = 0; first < count; first += SearchBlock) {
         const uint32_t records = std::min(SearchBlock, count - first);
@@ -68,10 +69,10 @@ void FindOrCreateCaller() {
         long long got = ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block);
         if (got < 0) break;
         for (uint32_t i = 0; i < records; ++i) {
-            PlayerRecordBytes bytes{};
-            std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize), PlayerRecordSize,
-                        bytes.begin());
-            if (NamesMatch(UnpackPlayer(bytes).PlayerName, Door.UserName)) {
+            const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
+            const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
+            const std::string_view name(reinterpret_cast<const char*>(&at[PlayerNameAt + 1]), length);
+            if (NamesMatch(name, caller)) {
                 CallerRecordIndex = first + i;
                 return;
             }

@@ -1,6 +1,7 @@
 #include "records/player_record.h"
 
-#include "door/text.h"
+#include <algorithm>
+
 #include "platform/binary.h"
 
 PlayerRecordBytes PackPlayer(const PlayerRecord& player) {
@@ -27,6 +28,28 @@ PlayerRecord UnpackPlayer(const PlayerRecordBytes& bytes) {
 
 std::string StoredName(std::string_view name) { return std::string(name.substr(0, NameLength)); }
 
+namespace {
+
+// ProperCase one character at a time, so that the history file can be searched without
+// building a text for every record.
+char ProperChar(char c, bool& inWord) {
+    if (!inWord && c != ' ') {
+        inWord = true;
+        if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    } else if (inWord && c == ' ') {
+        inWord = false;
+    }
+    return c;
+}
+
+}  // namespace
+
 bool NamesMatch(std::string_view first, std::string_view second) {
-    return ProperCase(StoredName(first)) == ProperCase(StoredName(second));
+    first = first.substr(0, std::min(first.size(), NameLength));
+    second = second.substr(0, std::min(second.size(), NameLength));
+    if (first.size() != second.size()) return false;
+    bool firstInWord = false, secondInWord = false;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (ProperChar(first[i], firstInWord) != ProperChar(second[i], secondInWord)) return false;
+    return true;
 }
