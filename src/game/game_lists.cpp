@@ -25,10 +25,14 @@ constexpr Tag LoserTag{"[LOSER]", 0, 12, 1};
 constexpr Tag ForfeitTag{"[FORFEIT]", 2, 0, 0};
 constexpr Tag PlayingTag{"<PLAYING>", 0, 15, 1};
 
-// Tags of player 1 and player 2 by State; a state outside 1..9 has none.
+// Tags of player 1 and player 2 by State, 1..9; index 0 is for no state.
 constexpr Tag Tags[10][2] = {
-    {NoTag, NoTag},           {TurnTag, NoTag},    {NoTag, TurnTag},    {WonTag, LoserTag},  {LoserTag, WonTag},
-    {NoTag, NoTag},           {ForfeitTag, TurnTag}, {TurnTag, ForfeitTag}, {PlayingTag, NoTag}, {NoTag, PlayingTag},
+    {NoTag, NoTag},                                                // -
+    {TurnTag, NoTag},      {NoTag, TurnTag},                       // to move
+    {WonTag, LoserTag},    {LoserTag, WonTag},                     // won
+    {NoTag, NoTag},                                                // open
+    {ForfeitTag, TurnTag}, {TurnTag, ForfeitTag},                  // forfeited
+    {PlayingTag, NoTag},   {NoTag, PlayingTag},                    // moving
 };
 
 struct ListPage {
