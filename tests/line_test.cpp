@@ -9,6 +9,7 @@
 
 #include "support/call.h"
 #include "support/process.h"
+#include "support/records.h"
 #include "support/screens.h"
 
 namespace {
@@ -51,8 +52,10 @@ TEST(CallerLine, StdioCallerReceivesExactlyTheDoorsBytes) {
 TEST(CallerLine, CallerHangingUpEndsTheCallAndTouchesNoFile) {
     ScratchDirectory dir;
     dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
-    dir.Write("VORN3.DAT", std::string(437, 'g'));
-    dir.Write("VORNHIST.DAT", std::string(96, 'h'));
+    const std::string game = RunningGame("Ann Lee", "Bo Diddley", 2, 40);
+    const std::string history = PlayerBytes("Bo Diddley", 60) + PlayerBytes("Ann Lee", 460);
+    dir.Write("VORN3.DAT", game);
+    dir.Write("VORNHIST.DAT", history);
     DoorProcess door;
     StartDoor(door, {dir.Path(), {"-S"}});
     ASSERT_TRUE(door.ReadUntil("Choice: "));
@@ -60,8 +63,8 @@ TEST(CallerLine, CallerHangingUpEndsTheCallAndTouchesNoFile) {
     ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
     door.HangUp();
     EXPECT_TRUE(ExitedWithZero(door.Wait(4)));
-    EXPECT_EQ(dir.Read("VORN3.DAT"), std::string(437, 'g'));
-    EXPECT_EQ(dir.Read("VORNHIST.DAT"), std::string(96, 'h'));
+    EXPECT_EQ(dir.Read("VORN3.DAT"), game);
+    EXPECT_EQ(dir.Read("VORNHIST.DAT"), history);
 }
 
 TEST(CallerLine, SighupIsALostCarrier) {

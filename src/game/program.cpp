@@ -10,7 +10,14 @@
 #include "door/status.h"
 #include "door/text.h"
 #include "game/config.h"
+#include "game/game_actions.h"
+#include "game/game_record.h"
+#include "game/open_game.h"
+#include "game/random.h"
 #include "platform/host.h"
+#include "play/board_screen.h"
+#include "play/dice.h"
+#include "records/history.h"
 
 bool GameLoaded = false;
 bool GameCreated = false;
@@ -89,6 +96,7 @@ void ProgramMain() {
     }
     DoorClearScreen();
     MaxGames = 25;
+    FindOrCreateCaller();
     MainMenu();
     Farewell();
 }
@@ -99,7 +107,10 @@ void MainMenu() {
         DrawMainMenu();
         switch (ReadMenuKey()) {
             case 'Q': return;
+            case 'J': JoinOrCreateGame(); break;
+            case 'D': DisplayGame(); break;
             case 'I': ShowInstructions(); break;
+            case 'L': LeaveGame(); break;
             default: break;  // the game's other actions
         }
     }
@@ -134,4 +145,11 @@ void ResetProgramState() {
     Config = Configuration{};
     GameLoaded = GameCreated = Forfeiting = false;
     MaxGames = 25;
+    Game = GameRecord{};
+    SelectedGame = 0;
+    CallerRecordIndex = 0;
+    Player = PlayerRecord{};
+    Die1 = Die2 = DieLeft1 = DieLeft2 = 0;
+    BorneOff1 = BorneOff2 = 0;
+    ResetRandom();
 }

@@ -1,0 +1,137 @@
+#include "game/game_actions.h"
+
+#include "door/clock.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/text.h"
+#include "game/game_files.h"
+#include "game/game_lists.h"
+#include "game/game_record.h"
+#include "game/open_game.h"
+#include "game/program.h"
+#include "game/random.h"
+#include "play/board_screen.h"
+#include "records/history.h"
+
+namespace {
+
+void ShortNotice(const char* message) {
+    DoorClearScreen();
+    DoorNewLine();
+    DoorWriteColor(0, 14, 0, CenterText(message, 78), true);
+    DoorDelay(1);
+}
+
+char UpperKey() {
+    char key = static_cast<char>(DoorReadKey());
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+}  // namespace
+
+int DrawFirstMover() {
+    SeedRandomFromClock();
+    return RandomFrom1To(2);
+}
+
+void JoinOrCreateGame() {
+    ReadCallerRecord();
+    if (Player.Points < 1) {
+        ShortNotice("You have no points to wager");
+        return;
+    }
+    std::string answer = ListOpenGames();
+    if (answer == "Q" || !ValidateSlot(answer)) return;
+    OpenGame(SelectedGame);
+    if (!GameLoaded) return;
+    const std::string caller = CallerName();
+    if (Game.State == Player1ToMove || Game.State == Player2ToMove) {
+        DoorClearScreen();
+        DoorGotoXY(30, 5);
+        DoorWriteColor(0, 14, 0, "Select an OPEN Game!", true);
+        DoorWaitReturn();
+    }
+    if ((Game.Player1 == caller && Game.State == Player1Forfeited) ||
+        (Game.Player2 == caller && Game.State == Player2Forfeited)) {
+        DoorClearScreen();
+        DoorNewLine();
+        DoorNewLine();
+        DoorWriteColor(0, 14, 0, "     You forfeited the game already loser!", true);
+        DoorWaitReturn();
+        return;
+    }
+    if (Game.Player1 == caller || Game.State != Open) return;
+    ReadCallerRecord();
+    if (Player.Points < Game.Wager) {
+        ShortNotice("You do not have enough points to play");
+        return;
+    }
+    Player.Points -= Game.Wager;
+    WriteCallerRecord();
+    DoorClearScreen();
+    DoorGotoXY(30, 3);
+    DoorWriteColor(0, 14, 0, "Initializing Game ... ", true);
+    if (ReadGame(SelectedGame)) {
+        Game.Player2 = caller;
+        Game.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
+        CreateGameFile(SelectedGame);
+    }
+    DoorWaitReturn();
+}
+
+void DisplayGame() {
+    std::string answer = ListActiveGames();
+    if (answer == "Q" || !ValidateSlot(answer)) return;
+    OpenGame(SelectedGame);
+    if (!GameLoaded) return;
+    switch (Game.State) {
+        case Open:
+            DoorClearScreen();
+            DoorWriteColor(0, 14, 0, "  Game not yet started.", false);
+            break;
+        case Player1Moving:
+        case Player2Moving:
+            DoorClearScreen();
+            DoorGotoXY(1, 3);
+            DoorWriteColor(0, 14, 0, CenterText("Game is currently in Use.", 78), false);
+            break;
+        default:
+            DoorClearScreen();
+            DoorShowFile("Vornbrd.Ans");
+            DrawBoardScreen(false);
+            break;
+    }
+    DoorWaitReturn();
+}
+
+void LeaveGame() {
+    std::string answer = ListYourGames('L');
+    if (answer == "Q" || !ValidateSlot(answer)) return;
+    OpenGame(SelectedGame);
+    if (!GameLoaded) return;
+    if (!ReadGame(SelectedGame)) return;
+    DoorClearScreen();
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
+    if (UpperKey() == 'N') return;
+    if (Game.Player2 != OpenSeat) {
+        DoorClearScreen();
+        DoorNewLine();
+        DoorNewLine();
+        DoorWriteColor(0, 14, 0, CenterText("Your opponent would be very upset!", 78), false);
+        DoorWaitReturn();
+        return;
+    }
+    if (Game.Player1 != CallerName()) {
+        DoorClearScreen();
+        DoorGotoXY(25, 3);
+        DoorWriteColor(0, 12, 1, "You are not a player in this match!", true);
+        DoorWaitReturn();
+        return;
+    }
+    DeleteGame(SelectedGame);
+    ReadCallerRecord();
+    Player.Points += Game.Wager;
+    WriteCallerRecord();
+}

@@ -1,0 +1,62 @@
+#include "game/game_record.h"
+
+#include "door/session.h"
+#include "platform/binary.h"
+
+GameRecord Game;
+
+GameRecordBytes PackGame(const GameRecord& game) {
+    GameRecordBytes bytes{};
+    PutText(bytes, Player1At, NameLength, game.Player1);
+    PutText(bytes, Player2At, NameLength, game.Player2);
+    PutU8(bytes, StateAt, game.State);
+    PutU8(bytes, IdleDaysAt, game.IdleDays);
+    PutU8(bytes, DoublePendingAt, game.DoublePending);
+    PutU8(bytes, CubeValueAt, game.CubeValue);
+    for (size_t i = 0; i < game.Note.size(); ++i) PutText(bytes, NoteAt + i * NoteWidth, NoteLength, game.Note[i]);
+    PutU8(bytes, CubeOwnerAt, game.CubeOwner);
+    PutI32(bytes, WagerAt, game.Wager);
+    PutU16(bytes, MoveCountAt, game.MoveCount);
+    PutText(bytes, LastRollAt, ShortTextLength, game.LastRoll);
+    for (size_t i = 0; i < game.MoveText.size(); ++i)
+        PutText(bytes, MoveTextAt + i * ShortTextWidth, ShortTextLength, game.MoveText[i]);
+    for (size_t i = 0; i < game.Board.size(); ++i) PutU8(bytes, BoardAt + i, static_cast<uint8_t>(game.Board[i]));
+    return bytes;
+}
+
+GameRecord UnpackGame(const GameRecordBytes& bytes) {
+    GameRecord game;
+    game.Player1 = GetText(bytes, Player1At, NameLength);
+    game.Player2 = GetText(bytes, Player2At, NameLength);
+    game.State = GetU8(bytes, StateAt);
+    game.IdleDays = GetU8(bytes, IdleDaysAt);
+    game.DoublePending = GetU8(bytes, DoublePendingAt);
+    game.CubeValue = GetU8(bytes, CubeValueAt);
+    for (size_t i = 0; i < game.Note.size(); ++i) game.Note[i] = GetText(bytes, NoteAt + i * NoteWidth, NoteLength);
+    game.CubeOwner = GetU8(bytes, CubeOwnerAt);
+    game.Wager = GetI32(bytes, WagerAt);
+    game.MoveCount = GetU16(bytes, MoveCountAt);
+    game.LastRoll = GetText(bytes, LastRollAt, ShortTextLength);
+    for (size_t i = 0; i < game.MoveText.size(); ++i)
+        game.MoveText[i] = GetText(bytes, MoveTextAt + i * ShortTextWidth, ShortTextLength);
+    for (size_t i = 0; i < game.Board.size(); ++i) game.Board[i] = static_cast<int8_t>(GetU8(bytes, BoardAt + i));
+    return game;
+}
+
+bool GameIsSound(const GameRecord& game) {
+    if (game.State < Player1ToMove || game.State > Player2Moving) return false;
+    if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return false;
+    int first = game.Board[Player1Bar], second = game.Board[Player2Bar];
+    for (int point = 1; point <= 24; ++point) {
+        if (game.Board[point] > 0) first += game.Board[point];
+        if (game.Board[point] < 0) second -= game.Board[point];
+    }
+    return first <= CheckersPerSide && second <= CheckersPerSide;
+}
+
+std::string CallerName() { return StoredName(Door.UserName); }
+
+bool CallerTakesPart(const GameRecord& game) {
+    const std::string caller = CallerName();
+    return game.Player1 == caller || game.Player2 == caller;
+}

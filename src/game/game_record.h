@@ -1,0 +1,82 @@
+// One game between two callers, as its game file holds it: 437 bytes.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "records/player_record.h"
+
+enum GameState : uint8_t {
+    Player1ToMove = 1,
+    Player2ToMove = 2,
+    Player1Won = 3,
+    Player2Won = 4,
+    Open = 5,
+    Player1Forfeited = 6,
+    Player2Forfeited = 7,
+    Player1Moving = 8,
+    Player2Moving = 9,
+};
+
+// Cells 1..24 are the points: n > 0 is n checkers of player 1 (the creator), -n of
+// player 2. Cell 25 counts player 1's checkers on the bar, cell 0 player 2's.
+using Board = std::array<int8_t, 26>;
+
+constexpr int Player1Bar = 25;
+constexpr int Player2Bar = 0;
+constexpr int CheckersPerSide = 15;
+
+constexpr size_t NoteLength = 65;
+constexpr size_t ShortTextLength = 25;
+constexpr const char* OpenSeat = "<*- OPEN -*>";
+
+struct GameRecord {
+    std::string Player1;  // at most NameLength
+    std::string Player2;  // at most NameLength; OpenSeat while the game waits
+    uint8_t State = 0;
+    uint8_t IdleDays = 0;
+    uint8_t DoublePending = 0;
+    uint8_t CubeValue = 0;
+    std::array<std::string, 3> Note;  // lines 1..3, at most NoteLength each
+    uint8_t CubeOwner = 0;            // 0 the middle, 1 or 2 the player who holds it
+    int32_t Wager = 0;
+    uint16_t MoveCount = 0;
+    std::string LastRoll;                 // at most ShortTextLength
+    std::array<std::string, 4> MoveText;  // at most ShortTextLength each
+    ::Board Board{};
+};
+
+// Field offsets and widths on disk.
+constexpr size_t Player1At = 0, Player2At = Player1At + 1 + NameLength;
+constexpr size_t StateAt = Player2At + 1 + NameLength;
+constexpr size_t IdleDaysAt = StateAt + 1;
+constexpr size_t DoublePendingAt = IdleDaysAt + 1;
+constexpr size_t CubeValueAt = DoublePendingAt + 1;
+constexpr size_t NoteAt = CubeValueAt + 1, NoteWidth = 1 + NoteLength;
+constexpr size_t CubeOwnerAt = NoteAt + 3 * NoteWidth;
+constexpr size_t WagerAt = CubeOwnerAt + 1;
+constexpr size_t MoveCountAt = WagerAt + 4;
+constexpr size_t LastRollAt = MoveCountAt + 2, ShortTextWidth = 1 + ShortTextLength;
+constexpr size_t MoveTextAt = LastRollAt + ShortTextWidth;
+constexpr size_t BoardAt = MoveTextAt + 4 * ShortTextWidth;
+constexpr size_t GameRecordSize = 437;
+static_assert(StateAt == 72 && NoteAt == 76 && CubeOwnerAt == 274 && LastRollAt == 281 && BoardAt == 411);
+static_assert(BoardAt + 26 == GameRecordSize);
+
+using GameRecordBytes = std::array<uint8_t, GameRecordSize>;
+
+GameRecordBytes PackGame(const GameRecord& game);
+GameRecord UnpackGame(const GameRecordBytes& bytes);
+
+// The one current game, into which every list and action reads a slot.
+extern GameRecord Game;
+
+// A record a game can be played from: a state of 1..9, no side with more than its 15
+// checkers on the points and the bar, and no bar count below 0.
+bool GameIsSound(const GameRecord& game);
+
+// The caller's name as a game stores it; the caller takes part in a game whose
+// Player1 or Player2 is exactly this.
+std::string CallerName();
+bool CallerTakesPart(const GameRecord& game);

@@ -1,0 +1,144 @@
+#include "game/open_game.h"
+
+#include <string>
+
+#include "door/input.h"
+#include "door/output.h"
+#include "door/text.h"
+#include "game/config.h"
+#include "game/game_files.h"
+#include "game/game_record.h"
+#include "game/program.h"
+#include "records/history.h"
+
+int SelectedGame = 0;
+
+namespace {
+
+Board StartingPosition() {
+    Board board{};
+    board[24] = 2;
+    board[13] = 5;
+    board[8] = 3;
+    board[6] = 5;
+    board[1] = -2;
+    board[12] = -5;
+    board[17] = -3;
+    board[19] = -5;
+    return board;
+}
+
+char ReadYesOrNo() {
+    for (;;) {
+        char key = static_cast<char>(DoorReadKey());
+        if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
+        if (key == 'Y' || key == 'N') return key;
+    }
+}
+
+void WagerRefused(int foreground, const std::string& message) {
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, foreground, 0, CenterText(message, 78), true);
+    DoorWaitReturn();
+}
+
+// Asks until a wager passes every test. Return alone lets the caller out: without it a
+// caller with no points, or a MaxWager below 1, could never leave. 0 means no wager.
+int32_t AskWager() {
+    ReadCallerRecord();
+    for (;;) {
+        DoorClearScreen();
+        DoorNewLine();
+        DoorNewLine();
+        DoorWriteColor(0, 14, 0, "    Wager for this game? ", false);
+        std::string entry = DoorReadLine(' ', true, 4, 0, 14, 0);
+        if (entry.empty()) return 0;
+        const int32_t wager = TextToInt(entry);
+        bool passed = true;
+        if (wager < 1) {
+            WagerRefused(15, "You cannot bet less then 1!");
+            passed = false;
+        }
+        if (wager > Config.MaxWager) {
+            WagerRefused(12, "Invalid Wager, Maximum is " + IntToText(Config.MaxWager));
+            passed = false;
+        }
+        if (wager > Player.Points) {
+            WagerRefused(12, "You only have " + IntToText(Player.Points) + "!");
+            passed = false;
+        }
+        if (passed) return wager;
+    }
+}
+
+// A game file the door cannot make sense of is left alone for the operator.
+void ShowDamagedGame(int slot) {
+    DoorClearScreen();
+    DoorGotoXY(15, 3);
+    DoorWriteColor(0, 12, 1, "ERROR - " + GameFileName(slot) + " DAMAGED - Inform SysOp!", true);
+    DoorWaitReturn();
+}
+
+}  // namespace
+
+bool ValidateSlot(std::string_view text) {
+    const int slot = TextToInt(text);
+    if (slot >= 1 && slot <= MaxGames) {
+        SelectedGame = slot;
+        return true;
+    }
+    DoorClearScreen();
+    DoorGotoXY(1, 3);
+    DoorWriteColor(0, 12, 1, CenterText("Invalid Value!", 78), true);
+    DoorWaitReturn();
+    return false;
+}
+
+void OpenGame(int slot) {
+    Forfeiting = false;
+    GameLoaded = false;
+    if (GameFileExists(slot)) {
+        if (ReadGame(slot))
+            GameLoaded = true;
+        else
+            ShowDamagedGame(slot);
+        return;
+    }
+    DoorClearScreen();
+    DoorGotoXY(15, 3);
+    DoorWriteColor(0, 12, 0, "Non-Existant Game Selected", false);
+    DoorWriteColor(0, 15, 0, " -  ", false);
+    DoorWriteColor(0, 14, 0, "Create Game? (y/N)", true);
+    if (ReadYesOrNo() == 'N') return;
+    const int32_t wager = AskWager();
+    if (wager == 0) return;
+    Player.Points -= wager;
+    WriteCallerRecord();
+    InitialiseGame(slot, wager);
+    GameLoaded = true;
+}
+
+void InitialiseGame(int slot, int32_t wager) {
+    GameCreated = true;
+    Game = GameRecord{};
+    Game.Player1 = CallerName();
+    Game.Player2 = OpenSeat;
+    Game.State = Open;
+    Game.IdleDays = 0;
+    Game.MoveCount = 0;
+    Game.LastRoll = "00";
+    Game.MoveText = {"None", " ", " ", " "};
+    Game.CubeValue = 0;
+    Game.CubeOwner = 0;
+    Game.Wager = wager;
+    Game.DoublePending = 0;
+    Game.Board = StartingPosition();
+    CreateGameFile(slot);
+    DoorClearScreen();
+    DoorGotoXY(30, 3);
+    DoorWriteColor(0, 15, 0, "Game ", false);
+    DoorWriteColor(0, 14, 0, IntToText(slot), false);
+    DoorWriteColor(0, 15, 0, " Initialized!", true);
+    DoorWaitReturn();
+}

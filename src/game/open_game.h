@@ -1,0 +1,19 @@
+// Reaching a slot: the check of a typed slot number, and reading the game there or
+// creating a new one with its wager.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// The slot chosen in a game list, 1..MaxGames.
+extern int SelectedGame;
+
+// True when text names a slot (the slot becomes SelectedGame); otherwise the caller is
+// told and the result is false.
+bool ValidateSlot(std::string_view text);
+
+// Reads the game of slot, or offers to create one there; sets GameLoaded, and
+// GameCreated when it created the game.
+void OpenGame(int slot);
+
+// A new game of the caller in slot, with its wager already paid.
+void InitialiseGame(int slot, int32_t wager);

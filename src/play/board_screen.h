@@ -1,0 +1,26 @@
+// The live board drawn over the operator's picture VORNBRD.ANS: dice, cube, names, the
+// marker of whose turn it is, the checkers, the bars and the borne-off counts. Each
+// operation writes only its own cells, so a checker move sends only what changed.
+#pragma once
+#include <cstdint>
+
+// The destination of a checker borne off.
+constexpr int OffCode = 99;
+
+// Checkers borne off by each side, as last counted by DrawBarAndOff.
+extern uint8_t BorneOff1, BorneOff2;
+
+// Everything but the picture, which the caller has just sent; the dice only during a
+// turn. Without the picture file the program ends.
+void DrawBoardScreen(bool withDice);
+void DrawDice();
+// Blanks die 1 or 2, frame and all, and marks it used.
+void ClearDie(int which);
+void DrawCube();
+void DrawBarAndOff();
+void DrawPoints();
+// After one checker move already made on the board: from is a cell 0..25, to a point
+// 1..24 or OffCode.
+void DrawMove(int to, int from);
+// Blanks the prompt line and leaves the cursor at its start.
+void ClearPromptLine();

@@ -1,0 +1,37 @@
+// The history file VORNHIST.DAT: every player who has entered the game, one
+// PlayerRecord each, numbered from 0 in the order they first came.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "records/player_record.h"
+
+// The record number of the caller's own record, found or made at start-up. Full width:
+// a history file may hold any number of players.
+extern uint32_t CallerRecordIndex;
+
+// The one record buffer of the caller's record, read immediately before each use.
+extern PlayerRecord Player;
+
+// The history file's path, or empty when there is none.
+std::string HistoryFilePath();
+
+// Whole records in the file; a piece of a record at its end does not count.
+uint32_t PlayerCount();
+
+// False when the file has no whole record at index; record is then empty.
+bool ReadPlayerRecord(uint32_t index, PlayerRecord& record);
+
+// Writes over record index, or adds a record when index is the number of whole records
+// (over a piece of a record at the end). Any other index writes nothing.
+bool WritePlayerRecord(uint32_t index, const PlayerRecord& record);
+
+// Finds the caller's record by name, or adds one with the starting points, and sets
+// CallerRecordIndex.
+void FindOrCreateCaller();
+
+// The caller's record into Player. When it is not there (the file was taken away under
+// the door), Player holds the caller with no points and false is the result.
+bool ReadCallerRecord();
+// Player back over the caller's record.
+void WriteCallerRecord();

@@ -1,0 +1,43 @@
+// Game and history files written byte by byte for tests, independently of the door's
+// own packing, so that a test both feeds the door and checks what it wrote.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct TestGame {
+    std::string Player1 = "Ann Lee";
+    std::string Player2 = "<*- OPEN -*>";
+    int State = 5;
+    int IdleDays = 0;
+    int DoublePending = 0;
+    int CubeValue = 0;
+    std::array<std::string, 3> Note{};
+    int CubeOwner = 0;
+    int32_t Wager = 10;
+    uint16_t MoveCount = 0;
+    std::string LastRoll = "00";
+    std::array<std::string, 4> MoveText{"None", " ", " ", " "};
+    std::array<int, 26> Board = StartingBoard();
+
+    static std::array<int, 26> StartingBoard() {
+        std::array<int, 26> b{};
+        b[24] = 2, b[13] = 5, b[8] = 3, b[6] = 5, b[1] = -2, b[12] = -5, b[17] = -3, b[19] = -5;
+        return b;
+    }
+};
+
+// A length byte, the text, zeros to the field's width.
+std::string TextField(const std::string& text, size_t maximum);
+std::string LittleEndian(int64_t value, int bytes);
+
+// The 437 bytes of a game file.
+std::string GameBytes(const TestGame& game);
+// A game between two players in the given state.
+std::string RunningGame(const std::string& player1, const std::string& player2, int state, int32_t wager = 10);
+
+// The 48 bytes of a history record.
+std::string PlayerBytes(const std::string& name, int32_t points, int wins = 0, int losses = 0, int played = 0,
+                        int forfeits = 0);
+// Points of record index in history file bytes.
+int32_t PointsOf(const std::string& history, size_t index);
