@@ -79,8 +79,9 @@ void ProgramMain() {
     Door.ProgramTitle = "Tavorell - SN";
     Door.ProgramVersion = "1.70";
     DoorStartup();
-    Door.FunctionKeyHandler[0] = DoNothing;  // F1: the operator's shell comes with the chat and shell
-    Door.FunctionKeyHandler[1] = DoNothing;  // F2: the chat
+    // F1 and F2 are to carry the operator's shell and chat; until those exist they do nothing.
+    Door.FunctionKeyHandler[0] = DoNothing;
+    Door.FunctionKeyHandler[1] = DoNothing;
     Door.SysopKeysEnabled = true;
     ReadConfiguration();
     DoorSelectDisplay();
