@@ -14,7 +14,7 @@
 #include "game/config.h"
 #include "game/game_record.h"
 #include "play/dice.h"
-#include "support/ansi.h"
+#include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
 
@@ -28,10 +28,6 @@ int PointColumn(int point) {
     return columns[point];
 }
 int CellRow(int point, int k) { return point >= 13 ? k + 2 : 20 - k; }
-
-std::string Cells(const LocalScreen& s, int column, int row, size_t width) {
-    return RowText(s, row).substr(static_cast<size_t>(column - 1), width);
-}
 
 const LocalScreen& Screen() { return HostScreen(); }
 
@@ -356,7 +352,7 @@ TEST_F(BoardScreen, WithoutThePictureTheProgramEnds) {
     std::remove("VORNBRD.ANS");
     EXPECT_TRUE(EndsProgram([] { DrawBoardScreen(false); }));
     const std::string sent = TakeSent();
-    const std::string error = ClearBytes() + Goto(25, 3) + Colour(0, 12, 0) + "ERROR - VORNBRD.ANS NOT FOUND!\r\n" +
+    const std::string error = Clear() + Goto(25, 3) + Colour(0, 12, 0) + "ERROR - VORNBRD.ANS NOT FOUND!\r\n" +
                               Goto(26, 23);
     EXPECT_EQ(sent.substr(0, error.size()), error);
     EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[2J");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/text.h"
-#include "support/ansi.h"
+#include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
 
@@ -21,20 +21,13 @@ protected:
     }
     int32_t CallersPoints() const { return PointsOf(dir.Read("VORNHIST.DAT"), 1); }
     // A remote call in Color ANSI: the keys (a "#" takes a snapshot), then Q.
-    CallResult Call(std::vector<std::string> keys) {
-        std::vector<ScriptStep> steps{Caller("c")};
-        for (const std::string& key : keys) steps.push_back(key == "#" ? Snapshot() : Caller(key));
-        steps.push_back(Caller("q"));
-        CallResult call = RunCall({"-S"}, std::move(steps));
+    CallResult Call(const std::vector<std::string>& keys) {
+        CallResult call = RunCall({"-S"}, MenuSession(keys));
         EXPECT_TRUE(call.Ended);
         EXPECT_EQ(dir.Read("VORNHIST.DAT").substr(0, 48), Bob);
         return call;
     }
 };
-
-std::string Cells(const LocalScreen& s, int column, int row, size_t width) {
-    return RowText(s, row).substr(static_cast<size_t>(column - 1), width);
-}
 
 struct Tag {
     std::string Text;
@@ -123,9 +116,9 @@ TEST_F(GameCall, DisplayingAGameNotStartedOrInUse) {
         int State;
         std::string Bytes;
     } cases[] = {
-        {5, ClearBytes() + Colour(0, 14, 0) + "  Game not yet started." + Goto(26, 23)},
-        {8, ClearBytes() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
-        {9, ClearBytes() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
+        {5, Clear() + Colour(0, 14, 0) + "  Game not yet started." + Goto(26, 23)},
+        {8, Clear() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
+        {9, Clear() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
     };
     for (const Case& c : cases) {
         Caller_("Ann Lee", 100);
@@ -171,10 +164,10 @@ TEST_F(GameCall, GamesThatCannotBeLeft) {
         std::string Bytes;
     } cases[] = {
         {RunningGame("Ann Lee", "Bob Stone", 1),
-         ClearBytes() + "\r\n\r\n" + Colour(0, 14, 0) + CenterText("Your opponent would be very upset!", 78) + Goto(26, 23)},
+         Clear() + "\r\n\r\n" + Colour(0, 14, 0) + CenterText("Your opponent would be very upset!", 78) + Goto(26, 23)},
         // Someone else's open game, typed by its number in the list of the caller's games.
         {RunningGame("Bob Stone", "<*- OPEN -*>", 5),
-         ClearBytes() + Goto(25, 3) + Colour(0, 12, 1) + "You are not a player in this match!\r\n" + Goto(26, 23)},
+         Clear() + Goto(25, 3) + Colour(0, 12, 1) + "You are not a player in this match!\r\n" + Goto(26, 23)},
     };
     for (const Case& c : cases) {
         Caller_("Ann Lee", 75);

@@ -6,7 +6,7 @@
 #include "game/game_files.h"
 #include "game/game_record.h"
 #include "game/open_game.h"
-#include "support/ansi.h"
+#include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
 
@@ -153,7 +153,7 @@ TEST(ValidateSlotEntry, NumbersOneToMaxGamesSelectAGame) {
             EXPECT_EQ(sent, "") << c.Text;
         } else {
             EXPECT_EQ(sent.substr(0, sent.find("\x1b[23;26H")),
-                      ClearBytes() + Goto(1, 3) + Colour(0, 12, 1) + CenterText("Invalid Value!", 78) + "\r\n")
+                      Clear() + Goto(1, 3) + Colour(0, 12, 1) + CenterText("Invalid Value!", 78) + "\r\n")
                 << c.Text;
         }
     }

@@ -7,7 +7,7 @@
 #include "game/game_actions.h"
 #include "platform/clock.h"
 #include "platform/line.h"
-#include "support/ansi.h"
+#include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
 
@@ -26,25 +26,13 @@ protected:
     }
     int32_t AnnsPoints() const { return PointsOf(dir.Read("VORNHIST.DAT"), 1); }
     // A remote call: Color ANSI, the keys (a "#" takes a snapshot), Q.
-    CallResult Call(std::vector<std::string> keys) {
-        std::vector<ScriptStep> steps{Caller("c")};
-        for (std::string& key : keys) {
-            if (key == "#")
-                steps.push_back(Snapshot());
-            else
-                steps.push_back(Caller(key));
-        }
-        steps.push_back(Caller("q"));
-        CallResult call = RunCall({"-S"}, std::move(steps));
+    CallResult Call(const std::vector<std::string>& keys) {
+        CallResult call = RunCall({"-S"}, MenuSession(keys));
         EXPECT_TRUE(call.Ended);
         EXPECT_EQ(dir.Read("VORNHIST.DAT").substr(0, 48), Bob);
         return call;
     }
 };
-
-std::string Cells(const LocalScreen& s, int column, int row, size_t width) {
-    return RowText(s, row).substr(static_cast<size_t>(column - 1), width);
-}
 
 std::string Slot(int n) { return (n < 10 ? " " : "") + std::to_string(n) + " - "; }
 
@@ -114,7 +102,7 @@ TEST_F(JoinCall, CreatingAGameInAFreeSlot) {
     EXPECT_EQ(AttrAt(offer, 45, 3), Attr(0, 14));
     // Keys other than Y and N are ignored without echo.
     const std::string asked = "Create Game? (y/N)\r\n";
-    const std::string next = ClearBytes() + "\r\n\r\n";
+    const std::string next = Clear() + "\r\n\r\n";
     EXPECT_EQ(call.Sent.substr(call.Sent.find(asked) + asked.size(), next.size()), next);
     EXPECT_EQ(Cells(call.Snapshots[1], 1, 3, 25), "    Wager for this game? ");
     const LocalScreen& done = call.Snapshots[2];
@@ -227,7 +215,7 @@ TEST_F(JoinCall, TooFewPointsToJoinOrNoneAtAll) {
         Ann(c.Points);
         dir.Write("VORN4.DAT", GameBytes(open));
         CallResult call = Call(c.Keys);
-        EXPECT_NE(call.Sent.find(ClearBytes() + "\r\n" + Colour(0, 14, 0) + CenterText(c.Message, 78) + "\r\n"),
+        EXPECT_NE(call.Sent.find(Clear() + "\r\n" + Colour(0, 14, 0) + CenterText(c.Message, 78) + "\r\n"),
                   std::string::npos)
             << c.Points;
         EXPECT_EQ(call.Sent.find("Current Open Games") != std::string::npos, c.ListShown) << c.Points;
@@ -248,7 +236,7 @@ TEST_F(JoinCall, GamesThatCannotBeJoined) {
          Goto(30, 5) + Colour(0, 14, 0) + "Select an OPEN Game!\r\n"},
         {"forfeited by the caller as player 1", RunningGame("Ann Lee", "Bob Stone", 6),
          "You forfeited the game already loser!",
-         ClearBytes() + "\r\n\r\n" + Colour(0, 14, 0) + "     You forfeited the game already loser!\r\n"},
+         Clear() + "\r\n\r\n" + Colour(0, 14, 0) + "     You forfeited the game already loser!\r\n"},
         {"forfeited by the caller as player 2", RunningGame("Bob Stone", "Ann Lee", 7),
          "You forfeited the game already loser!", ""},
         {"forfeited by the opponent", RunningGame("Bob Stone", "Ann Lee", 6), "", ""},

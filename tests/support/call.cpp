@@ -88,6 +88,13 @@ void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> step
     Door.TextRows = 23;
 }
 
+std::vector<ScriptStep> MenuSession(const std::vector<std::string>& keys) {
+    std::vector<ScriptStep> steps{Caller("c")};
+    for (const std::string& key : keys) steps.push_back(key == "#" ? Snapshot() : Caller(key));
+    steps.push_back(Caller("q"));
+    return steps;
+}
+
 std::string TakeSent() {
     std::string sent = FakeLine().Sent.substr(SentTaken);
     SentTaken = FakeLine().Sent.size();
@@ -98,6 +105,10 @@ std::string RowText(const LocalScreen& screen, int row) {
     std::string text;
     for (int column = 0; column < ScreenColumns; ++column) text += static_cast<char>(ScreenCell(screen, column, row - 1).Char);
     return text;
+}
+
+std::string Cells(const LocalScreen& screen, int column, int row, size_t width) {
+    return RowText(screen, row).substr(static_cast<size_t>(column - 1), width);
 }
 
 uint8_t AttrAt(const LocalScreen& screen, int column, int row) { return ScreenCell(screen, column - 1, row - 1).Attr; }

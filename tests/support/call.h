@@ -40,6 +40,10 @@ inline ScriptStep RaiseSignal(int signal, double afterSeconds = 0) {
 // A copy of the local screen as it is when the door next waits for input.
 inline ScriptStep Snapshot() { return {ScriptSource::Snapshot, {}, 0, 0}; }
 
+// A remote caller who chooses Color ANSI, types each of keys at the door's next wait
+// ("#" takes a snapshot of the local screen instead), then quits with Q.
+std::vector<ScriptStep> MenuSession(const std::vector<std::string>& keys);
+
 constexpr TimeOfDay MorningOf16December2026{2026, 12, 16, 10, 0, 0, 0};
 
 struct CallResult {
@@ -77,6 +81,8 @@ std::string TakeSent();
 // The 80 characters of a 1-based row of the screen.
 std::string RowText(const LocalScreen& screen, int row);
 uint8_t AttrAt(const LocalScreen& screen, int column, int row);
+// width characters of a row from a 1-based column.
+std::string Cells(const LocalScreen& screen, int column, int row, size_t width);
 
 // A DOOR.SYS for a call: port "COM0:" for a local call, "COM1:" for one on the line.
 std::string DoorSys(const std::string& port, const std::string& name, int timeLimit,

@@ -21,6 +21,8 @@ std::string Colour(int background, int foreground, int blink) {
 
 std::string Clear() { return Colour(0, 7, 0) + E + "[2J"; }
 
+std::string Goto(int column, int row) { return E + "[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
 std::string DisplayChoiceBytes() {
     return E + "[2J" + "Morvath Software Ltd. Sillwick V1.01\r\nChoose a display option:\r\n" +
            std::string(44, '\xCD') +

@@ -1,4 +1,5 @@
-// The door's fixed screens as the caller receives them, byte for byte.
+// The bytes the door sends for colours, cursor moves and its fixed screens, written out
+// independently of the door's own output code, for tests that compare them exactly.
 #pragma once
 #include <string>
 
@@ -6,6 +7,12 @@
 std::string Colour(int background, int foreground, int blink);
 // DoorClearScreen in Color ANSI mode.
 std::string Clear();
+// DoorGotoXY.
+std::string Goto(int column, int row);
+// The local screen's attribute byte of a colour pair.
+inline int Attr(int background, int foreground, int blink = 0) {
+    return (blink ? 0x80 : 0) | (background << 4) | foreground;
+}
 // The display choice up to "Choice: ", as sent before a mode is chosen.
 std::string DisplayChoiceBytes();
 // The title screen and main menu in Color ANSI mode.
