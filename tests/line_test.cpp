@@ -1,5 +1,8 @@
 // Remote calls on a real line: the test holds the caller's end of a pty.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -109,6 +112,33 @@ TEST(CallerLine, DeviceNamedForThePort) {
     EXPECT_EQ(door.Output.substr(expected.size()), "M\r\n" + E + "[2J" + WithoutColour(MainMenuBytes()) +
                                                        WithoutColour(FarewellBytes("Ann Lee", "")));
     EXPECT_EQ(door.Piped, "");  // nothing on its standard output
+}
+
+TEST(CallerLine, OperatorWatchesAndTypesWhileTheCallerIsOnADevice) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
+    int callerEnd = -1, lineEnd = -1;
+    ASSERT_EQ(openpty(&callerEnd, &lineEnd, nullptr, nullptr, nullptr), 0);
+    DoorProcess door;  // its pty is the operator's terminal
+    StartDoor(door, {dir.Path(), {"-S"}, {{"TAVORELL_COM1", ttyname(lineEnd)}}});
+    ASSERT_TRUE(door.ReadUntil("Choice: "));
+    door.Type("c");  // the operator's key chooses
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    EXPECT_TRUE(door.ReadUntil("[Color ANSI]"));  // the status rows are the operator's alone
+    std::string caller;
+    char buffer[4096];
+    pollfd p{callerEnd, POLLIN, 0};
+    while (poll(&p, 1, 300) > 0) {
+        ssize_t n = read(callerEnd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        caller.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(caller.substr(0, 6 + DisplayChoiceBytes().size()), E + "[1;1H" + DisplayChoiceBytes());
+    EXPECT_EQ(caller.find("Color ANSI"), std::string::npos);
+    door.Type("q");
+    EXPECT_TRUE(ExitedWithZero(door.Wait()));
+    close(callerEnd);
+    close(lineEnd);
 }
 
 TEST(CallerLine, LineThatCannotBeOpenedIsReportedBeforeAnythingIsSent) {

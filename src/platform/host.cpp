@@ -139,11 +139,16 @@ void ReadKeyboard() {
         Host.ConsoleGone = true;  // end of file or EIO: the terminal has gone away
 }
 
+// Empties a non-blocking pipe whose bytes only say that something happened.
+void DrainPipe(int fd) {
+    char drain[256];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+}
+
 void HandleSignals() {
     if (SignalPipe[0] >= 0) {
-        char drain[64];
-        while (read(SignalPipe[0], drain, sizeof drain) > 0) {
-        }
+        DrainPipe(SignalPipe[0]);
     }
     if (HangupSignalled) {
         Host.Hangup = true;
@@ -211,9 +216,7 @@ void WaitPass(bool toSend) {
             Host.ConsoleGone = true;
     }
     if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) {
-        char drain[256];
-        while (read(fds[wakeIndex].fd, drain, sizeof drain) > 0) {
-        }
+        DrainPipe(fds[wakeIndex].fd);
     }
     CheckEscapeTimeout();
     HandleSignals();

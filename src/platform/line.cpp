@@ -39,6 +39,11 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+void CloseLineFds() {
+    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.OwnFd})
+        CloseFd(*fd);
+}
+
 // Raw 8-bit bytes both ways, leaving speed, character size, parity and stop bits as
 // the BBS set them; and no hang-up when the line is closed.
 void MakeRaw(int fd) {
@@ -122,21 +127,16 @@ bool LineOpen(const std::string& name, LineReceiver receiver) {
         return true;
     }
     if (Line.Open) LineClose();
-    if (!OpenFds(name)) {
-        CloseFd(Line.OwnFd);
+    bool pipes = pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0;
+    if (!pipes || !OpenFds(name)) {
+        // Nothing of the line has been changed yet; give back what was taken.
+        CloseLineFds();
         ResetLine();
         return false;
     }
     if (isatty(Line.InFd)) {
         MakeRaw(Line.InFd);
         RaiseModemLines(Line.InFd);
-    }
-    if (pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(Line.StopPipe, O_CLOEXEC) != 0) {
-        CloseFd(Line.WakePipe[0]);
-        CloseFd(Line.WakePipe[1]);
-        CloseFd(Line.OwnFd);
-        ResetLine();
-        return false;
     }
     Line.Receiver = receiver;
     Line.Open = true;
@@ -158,8 +158,7 @@ void LineClose() {
         restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
         tcsetattr(Line.InFd, TCSADRAIN, &restore);
     }
-    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.OwnFd})
-        CloseFd(*fd);
+    CloseLineFds();
     ResetLine();
 }
 
