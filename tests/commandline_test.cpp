@@ -1,5 +1,7 @@
 #include "door/commandline.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,7 +256,43 @@ TEST(DropFiles, FoundInTheBbsNodeDirectoryWhateverTheCase) {
     EXPECT_EQ(Door.UserName, "Node Caller");
 }
 
-// Drop files written by real BBSes, read from the shared collection where it exists.
+// The lines of a text file, whatever its line ends.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A drop file as other BBSes, editors and hands leave the same content.
+struct Reshape {
+    const char* What;
+    const char* Before;   // put before every field
+    const char* After;    // and after it
+    const char* LineEnd;  // nullptr: the file's own line ends
+    bool ByteOrderMark;
+};
+
+std::string Reshaped(const std::string& bytes, const Reshape& how) {
+    if (!how.LineEnd && !*how.Before && !*how.After && !how.ByteOrderMark) return bytes;
+    std::string text = how.ByteOrderMark ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : SplitLines(bytes))
+        text += how.Before + line + how.After + (how.LineEnd ? how.LineEnd : "\r\n");
+    return text;
+}
+
+// Drop files written by real BBSes, read from the shared collection where it exists:
+// as written, and with the blanks, tabs, byte-order marks and line ends that other
+// writers add.
 TEST(DropFiles, RealFilesFromBbses) {
     const std::string shared = TAVORELL_DROPFILES;
     if (!std::filesystem::exists(shared)) GTEST_SKIP() << "no shared drop files at " << shared;
@@ -275,23 +313,76 @@ TEST(DropFiles, RealFilesFromBbses) {
         {"door.sys-spaceace-1", "-S", "Bean Zilla", "Bean Zilla of Bbs ARCHIVES at 38400 bps", true, 0, 452, 99},
         {"dorinfo1.def-jezebel-1", "-D1", "Jason Kessler", "Jason Kessler of Port ORCHARD, WA at 38400 bps", false, 1,
          60, 10},
-        {"dorinfo1.def-sonicbbs-1", "-D1", "Anubis ", "Anubis  at 2400 bps", false, 1, 19, 0},
+        // An empty last name leaves no blank behind the first.
+        {"dorinfo1.def-sonicbbs-1", "-D1", "Anubis", "Anubis at 2400 bps", false, 1, 19, 0},
         {"chain.txt-wwiv4-1", "-W", "Antonin Artaud", "Antonin Artaud at 2400 bps", false, 0, 37, 90},
     };
-    for (const Case& c : cases) {
-        ScratchDirectory dir;
-        std::string name = c.Switch[1] == 'S' ? "DOOR.SYS" : c.Switch[1] == 'D' ? "DORINFO1.DEF" : "CHAIN.TXT";
-        std::ifstream in(shared + "/" + c.File, std::ios::binary);
-        dir.Write(name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        Outcome o = Read({c.Switch});
-        ASSERT_FALSE(o.Reported) << c.File;
-        EXPECT_EQ(Door.UserName, c.Name) << c.File;
-        EXPECT_EQ(Door.UserDescription, c.Description) << c.File;
-        EXPECT_EQ(Door.LocalMode, c.Local) << c.File;
-        EXPECT_EQ(Door.ComIndex, c.Index) << c.File;
-        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.File;
-        EXPECT_EQ(Door.SecurityLevel, c.Security) << c.File;
+    const Reshape shapes[] = {
+        {"as written", "", "", nullptr, false},
+        {"blanks after every field", "", "   ", nullptr, false},
+        {"blanks and tabs around every field", " \t", "\t ", nullptr, false},
+        {"a byte-order mark", "", "", nullptr, true},
+        {"LF CR line ends", "", "", "\n\r", false},
+        {"everything at once", "\t", " \t ", "\n\r", true},
+    };
+    for (const Reshape& shape : shapes) {
+        for (const Case& c : cases) {
+            ScratchDirectory dir;
+            std::string name = c.Switch[1] == 'S' ? "DOOR.SYS" : c.Switch[1] == 'D' ? "DORINFO1.DEF" : "CHAIN.TXT";
+            std::ifstream in(shared + "/" + c.File, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            dir.Write(name, Reshaped(bytes, shape));
+            Outcome o = Read({c.Switch});
+            const std::string what = std::string(c.File) + ", " + shape.What;
+            ASSERT_FALSE(o.Reported) << what;
+            EXPECT_EQ(Door.UserName, c.Name) << what;
+            EXPECT_EQ(Door.UserDescription, c.Description) << what;
+            EXPECT_EQ(Door.LocalMode, c.Local) << what;
+            EXPECT_EQ(Door.ComIndex, c.Index) << what;
+            EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << what;
+            EXPECT_EQ(Door.SecurityLevel, c.Security) << what;
+        }
     }
+}
+
+TEST(DropFiles, TimeLimitsBeyondTheMinuteCountAreHeldToIt) {
+    ScratchDirectory dir;
+    struct Case {
+        const char* Minutes;
+        int TimeLimit;
+    } doorSys[] = {{"32767", 32767}, {"32768", 32767}, {"99999", 32767}, {"-5", -5}, {"60 ", 60}, {"\t60", 60}};
+    for (const Case& c : doorSys) {
+        dir.Write("DOOR.SYS", Lines({"COM1:", "38400 ", "", "2 ", "", "", "", "", "", "JOHN SMITH   ", "", "", "",
+                                     "", "100 ", "", "", "", c.Minutes}));
+        ASSERT_FALSE(Read({"-S"}).Reported) << c.Minutes;
+        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.Minutes;
+        EXPECT_EQ(Door.SecurityLevel, 100);
+        EXPECT_EQ(Door.NodeNumber, 2);
+        EXPECT_EQ(Door.UserName, "John Smith");
+        EXPECT_EQ(Door.UserDescription, "John Smith at 38400 bps");
+    }
+    struct Seconds {
+        const char* Seconds;
+        int TimeLimit;
+    } chainTxt[] = {{"1966020", 32767}, {"1966080", 32767}, {"99999999", 32767}, {"1966019", 32766}};
+    for (const Seconds& c : chainTxt) {
+        dir.Write("CHAIN.TXT", Lines({"1", "ADA", "", "", "", "", "", "", "", "", "80", "", "", "", "1", c.Seconds}));
+        ASSERT_FALSE(Read({"-W"}).Reported) << c.Seconds;
+        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.Seconds;
+    }
+    dir.Write("DORINFO1.DEF", Lines({"B", "S", "O", "COM1", "38400  BAUD,N,8,1", "", "A", "B", "", "", "5", "40000"}));
+    ASSERT_FALSE(Read({"-D1"}).Reported);
+    EXPECT_EQ(Door.BaudRate, 38400u);  // two blanks before BAUD
+    EXPECT_EQ(Door.TimeLimit, 32767);
+}
+
+TEST(DropFiles, ADropFileThatCannotBeReadIsReported) {
+    ScratchDirectory dir;
+    ASSERT_EQ(mkfifo("DOOR.SYS", 0644), 0);  // there, but not a file that can be read
+    Outcome o = Read({"-S"});
+    EXPECT_TRUE(o.Reported);
+    EXPECT_NE(o.Report.find("ERROR CODE: 4"), std::string::npos) << o.Report;
+    EXPECT_NE(o.Report.find("Unable to find DOOR.SYS.  Check configuration."), std::string::npos) << o.Report;
 }
 
 TEST(ComLine, PortNumberAndLineName) {

@@ -159,23 +159,33 @@ TEST(DoorClock, TimeElapsedAndDelay) {
 
 TEST(DoorClock, MinutesLeft) {
     struct Case {
-        int StartHour, StartMinute, Limit;
+        const char* What;
+        TimeOfDay Start;
+        int Limit;
+        int StepSeconds;  // the wall clock set forward or back during the call
         uint32_t Seconds;  // after the start
         int Left;
     } cases[] = {
-        {10, 0, 60, 0, 60},
-        {10, 0, 60, 59, 60},        // seconds do not count
-        {10, 0, 60, 60, 59},
-        {23, 50, 30, 15 * 60, 15},  // 30 + 50 - 5 - 60 at 00:05
-        {22, 30, 300, 160 * 60, 140},  // past midnight by more than an hour: real minutes
-        {10, 0, 0, 0, 0},
-        {10, 0, 5, 10 * 60, -5},
+        {"at the start", {2026, 12, 16, 10, 0, 0, 0}, 60, 0, 0, 60},
+        {"seconds do not count", {2026, 12, 16, 10, 0, 0, 0}, 60, 0, 59, 60},
+        {"a minute", {2026, 12, 16, 10, 0, 0, 0}, 60, 0, 60, 59},
+        {"the clock's minute turns", {2026, 12, 16, 23, 59, 50, 0}, 60, 0, 10, 59},
+        {"over midnight", {2026, 12, 16, 23, 50, 0, 0}, 30, 0, 15 * 60, 15},
+        {"over midnight by hours", {2026, 12, 16, 22, 30, 0, 0}, 300, 0, 160 * 60, 140},
+        {"over 25 hours", {2026, 12, 16, 10, 0, 0, 0}, 32767, 0, 25 * 3600, 32767 - 1500},
+        {"clock set back 10 s", {2026, 12, 16, 10, 0, 0, 0}, 60, -10, 5, 60},
+        {"clock set forward an hour", {2026, 3, 8, 1, 59, 0, 0}, 60, 3600, 5 * 60, 55},
+        {"daylight saving time ends", {2026, 11, 1, 1, 58, 0, 0}, 60, -3600, 5 * 60, 55},
+        {"no time", {2026, 12, 16, 10, 0, 0, 0}, 0, 0, 0, 0},
+        {"overstayed", {2026, 12, 16, 10, 0, 0, 0}, 5, 0, 10 * 60, -5},
+        {"overstayed beyond 16 bits", {2026, 12, 16, 10, 0, 0, 0}, -32768, 0, 3600, -32768},
     };
     for (const Case& c : cases) {
-        StartDoorForTest(false, ColorAnsiDisplay, {}, {2026, 12, 16, c.StartHour, c.StartMinute, 0, 0});
+        StartDoorForTest(false, ColorAnsiDisplay, {}, c.Start);
         Door.TimeLimit = static_cast<int16_t>(c.Limit);
+        StepManualTimeOfDay(c.StepSeconds);
         AdvanceManualClock(static_cast<uint32_t>(std::ceil(c.Seconds * 18.2065)));
-        EXPECT_EQ(DoorMinutesLeft(), c.Left) << c.StartHour << ":" << c.StartMinute << " +" << c.Seconds;
+        EXPECT_EQ(DoorMinutesLeft(), c.Left) << c.What;
     }
 }
 

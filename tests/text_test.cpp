@@ -1,5 +1,7 @@
 #include "door/text.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/call.h"
@@ -66,18 +68,50 @@ TEST(TextHelpers, FileExistsWhateverTheCaseAndNeverCreates) {
     EXPECT_FALSE(FileExists("../etc/passwd"));
 }
 
+std::vector<std::string> Lines(const std::string& path, size_t count) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadTextLines(path, count, lines)) << path;
+    return lines;
+}
+
 TEST(TextHelpers, TextLinesEndAtAnyLineEndAndCtrlZ) {
     ScratchDirectory dir;
     dir.Write("a", "one\r\ntwo\nthree\rfour");
-    EXPECT_EQ(ReadTextLines("a", 10), (std::vector<std::string>{"one", "two", "three", "four"}));
-    EXPECT_EQ(ReadTextLines("a", 2), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Lines("a", 10), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(Lines("a", 2), (std::vector<std::string>{"one", "two"}));
     dir.Write("b", "x\r\n\r\n\x1ajunk\r\n");
-    EXPECT_EQ(ReadTextLines("b", 10), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(Lines("b", 10), (std::vector<std::string>{"x", ""}));
     dir.Write("c", std::string(300, 'z') + "\n");
-    auto lines = ReadTextLines("c", 10);
+    auto lines = Lines("c", 10);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 255u);
-    EXPECT_TRUE(ReadTextLines("missing", 10).empty());
+    // LF CR is one line end, as CR LF is; a byte-order mark is not part of the first line.
+    dir.Write("d", "\xEF\xBB\xBF" "one\n\rtwo\n\r\n\rfour\n\r");
+    EXPECT_EQ(Lines("d", 10), (std::vector<std::string>{"one", "two", "", "four"}));
+    std::vector<std::string> none{"stale"};
+    EXPECT_FALSE(ReadTextLines("missing", 10, none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(TextHelpers, FilesThatAreNoFilesAreNeverWaitedOn) {
+    ScratchDirectory dir;
+    ASSERT_EQ(mkfifo("FIFO.CFG", 0644), 0);
+    ASSERT_EQ(mkdir("DIR.CFG", 0755), 0);
+    std::string bytes = "stale";
+    EXPECT_FALSE(ReadFileBytes("FIFO.CFG", bytes));  // no writer: opening it normally would hang
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(ReadFileBytes("DIR.CFG", bytes));
+    EXPECT_FALSE(FileExists("FIFO.CFG"));
+    EXPECT_FALSE(FileExists("DIR.CFG"));
+    std::vector<std::string> lines;
+    EXPECT_FALSE(ReadTextLines("FIFO.CFG", 8, lines));
+}
+
+TEST(TextHelpers, TrimBlanksTakesBlanksAndTabsOffBothEnds) {
+    EXPECT_EQ(TrimBlanks(" \t 60 \t"), "60");
+    EXPECT_EQ(TrimBlanks("John Smith   "), "John Smith");
+    EXPECT_EQ(TrimBlanks("  "), "");
+    EXPECT_EQ(TrimBlanks("a b"), "a b");
 }
 
 }  // namespace

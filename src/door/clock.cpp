@@ -1,5 +1,8 @@
 #include "door/clock.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -17,9 +20,13 @@ void DoorDelay(double seconds) {
 }
 
 int16_t DoorMinutesLeft() {
-    TimeOfDay now = ReadTimeOfDay();
-    // Minutes of the clock since the start; a call that ran past midnight counts on.
-    int elapsed = (now.Hour * 60 + now.Minute) - (Door.StartHour * 60 + Door.StartMinute);
-    if (elapsed < 0) elapsed += 24 * 60;
-    return static_cast<int16_t>(Door.TimeLimit - elapsed);
+    // Whole minutes of the clock since the start, as a wall clock would show them, but
+    // with the time that has passed taken from the monotonic tick count: a clock set
+    // back, the end of daylight saving time or midnight changes nothing.
+    const int64_t startSecond = int64_t{Door.StartHour} * 3600 + Door.StartMinute * 60 + Door.StartSecond;
+    const auto elapsed = static_cast<int64_t>((ReadTicks() - Door.StartTicks) / TicksPerSecond);
+    const int64_t used = (startSecond + elapsed) / 60 - startSecond / 60;
+    const int64_t left = int64_t{Door.TimeLimit} - used;
+    return static_cast<int16_t>(std::clamp<int64_t>(left, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
 }

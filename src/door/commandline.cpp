@@ -129,6 +129,7 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
     Door.StartMinute = static_cast<int16_t>(now.Minute);
     Door.StartSecond = static_cast<int16_t>(now.Second);
     Door.StartHundredth = static_cast<int16_t>(now.Hundredth);
+    Door.StartTicks = ReadClockTicks();
     Door.UserName = Cut(ProperCase(LowerCase(Door.UserName)), 39);
     Door.UserDescription = Door.UserName;
     if (!Door.UserLocation.empty()) Door.UserDescription += " of " + Door.UserLocation;

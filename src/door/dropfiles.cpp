@@ -1,7 +1,7 @@
 #include "door/dropfiles.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "door/session.h"
@@ -11,8 +11,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The file's lines with the blanks and tabs around each field taken off: BBSes and the
+// hands that edit drop files leave them, and they are never part of a field.
+bool ReadFields(const std::string& path, size_t count, Lines& lines) {
+    if (!ReadTextLines(path, count, lines)) return false;
+    for (std::string& line : lines) line = TrimBlanks(line);
+    return true;
+}
+
 // Line n (1-based) when the file has it.
 const std::string* LineAt(const Lines& lines, size_t n) { return n <= lines.size() ? &lines[n - 1] : nullptr; }
+
+// A name given in two fields, the second of which may be empty.
+std::string TwoFieldName(const std::string& first, const std::string& second, size_t maximum) {
+    return Cut(TrimBlanks(first + " " + second), maximum);
+}
+
+// The minutes a caller may stay, held to what the door's minute count can take; a
+// larger limit must not wrap round to a call that is over before it starts.
+int16_t Minutes(int64_t minutes) {
+    return static_cast<int16_t>(std::clamp<int64_t>(minutes, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+}
 
 // Numbers of the drop files keep their low 16 bits.
 uint16_t Low16(std::string_view text) { return static_cast<uint16_t>(NumberValue(text) & 0xFFFF); }
@@ -32,16 +52,15 @@ void SetPortFromLine(const std::string* line) {
     if (line && line->size() >= 4) SetPortFromDigit((*line)[3]);
 }
 
+// A fixed-width field: NULs before it and blanks and tabs around it are no part of it.
 std::string Trim(std::string_view field) {
     size_t begin = 0;
-    while (begin < field.size() && (field[begin] == ' ' || field[begin] == '\0')) ++begin;
-    size_t end = field.size();
-    while (end > begin && field[end - 1] == ' ') --end;
-    return std::string(field.substr(begin, end - begin));
+    while (begin < field.size() && field[begin] == '\0') ++begin;
+    return TrimBlanks(field.substr(begin));
 }
 
 // Seconds with an optional fraction, leading blanks skipped; anything else gives 0.
-int32_t WholeMinutes(std::string_view text) {
+int64_t WholeMinutes(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -55,7 +74,7 @@ int32_t WholeMinutes(std::string_view text) {
             seconds += (text[i] - '0') * scale;
     }
     if (digits == 0 || i < text.size() || seconds / 60 > 2147483647.0) return 0;
-    auto minutes = static_cast<int32_t>(seconds / 60);
+    auto minutes = static_cast<int64_t>(seconds / 60);
     return negative ? -minutes : minutes;
 }
 
@@ -77,44 +96,41 @@ std::string LocationCase(std::string_view location) {
 }
 
 bool ReadDorinfo(const std::string& path, int node) {
-    if (path.empty()) return false;
-    Lines lines = ReadTextLines(path, 12);
+    Lines lines;
+    if (!ReadFields(path, 12, lines)) return false;
     if (auto l = LineAt(lines, 1)) Door.BbsName = Cut(*l, 35);
     // A name made of two lines is taken only when both are there.
-    if (LineAt(lines, 3)) Door.SysopName = Cut(lines[1] + " " + lines[2], 40);
+    if (LineAt(lines, 3)) Door.SysopName = TwoFieldName(lines[1], lines[2], 40);
     SetPortFromLine(LineAt(lines, 4));
     if (auto l = LineAt(lines, 5)) {
-        std::string speed = *l;
-        size_t blank = speed.find(' ');
-        if (blank != std::string::npos) speed.erase(blank, 11);  // 2400 BAUD,N,8,1 leaves 2400
+        // The speed is the number before the first blank: 2400 BAUD,N,8,1 gives 2400.
+        std::string speed = l->substr(0, l->find_first_of(" \t"));
         Door.BaudRate = static_cast<uint32_t>(NumberValue(speed));
     }
-    if (LineAt(lines, 8)) Door.UserName = Cut(lines[6] + " " + lines[7], 39);
+    if (LineAt(lines, 8)) Door.UserName = TwoFieldName(lines[6], lines[7], 39);
     if (auto l = LineAt(lines, 9)) Door.UserLocation = Cut(LocationCase(*l), 35);
     if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
-    if (auto l = LineAt(lines, 12)) Door.TimeLimit = static_cast<int16_t>(Low16(*l));
+    if (auto l = LineAt(lines, 12)) Door.TimeLimit = Minutes(NumberValue(*l));
     Door.NodeNumber = static_cast<uint16_t>(node);
     return true;
 }
 
 bool ReadDoorSys(const std::string& path) {
-    if (path.empty()) return false;
-    Lines lines = ReadTextLines(path, 19);
+    Lines lines;
+    if (!ReadFields(path, 19, lines)) return false;
     SetPortFromLine(LineAt(lines, 1));
     if (auto l = LineAt(lines, 2)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
     if (auto l = LineAt(lines, 4)) Door.NodeNumber = Low16(*l);
     if (auto l = LineAt(lines, 10)) Door.UserName = Cut(*l, 39);
     if (auto l = LineAt(lines, 11)) Door.UserLocation = Cut(LocationCase(*l), 35);
     if (auto l = LineAt(lines, 15)) Door.SecurityLevel = Low16(*l);
-    if (auto l = LineAt(lines, 19)) Door.TimeLimit = static_cast<int16_t>(Low16(*l));
+    if (auto l = LineAt(lines, 19)) Door.TimeLimit = Minutes(NumberValue(*l));
     return true;
 }
 
 bool ReadPcboardSys(const std::string& path) {
-    if (path.empty()) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
     auto has = [&](size_t offset, size_t width) { return bytes.size() >= offset + width; };
     if (has(18, 5)) Door.BaudRate = static_cast<uint32_t>(NumberValue(Trim(bytes.substr(18, 5))));
     if (has(84, 25)) Door.UserName = Cut(Trim(bytes.substr(84, 25)), 39);
@@ -126,12 +142,12 @@ bool ReadPcboardSys(const std::string& path) {
 }
 
 bool ReadChainTxt(const std::string& path) {
-    if (path.empty()) return false;
-    Lines lines = ReadTextLines(path, 23);
+    Lines lines;
+    if (!ReadFields(path, 23, lines)) return false;
     if (auto l = LineAt(lines, 2)) Door.UserName = Cut(*l, 39);
     if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
     if (auto l = LineAt(lines, 15)) Door.LocalMode = !l->empty() && (*l)[0] == '0';
-    if (auto l = LineAt(lines, 16)) Door.TimeLimit = static_cast<int16_t>(WholeMinutes(*l) & 0xFFFF);
+    if (auto l = LineAt(lines, 16)) Door.TimeLimit = Minutes(WholeMinutes(*l));
     if (auto l = LineAt(lines, 20)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
     if (auto l = LineAt(lines, 21); l && !l->empty() && (*l)[0] >= '1' && (*l)[0] <= '4') {
         Door.ComIndex = static_cast<uint16_t>((*l)[0] - '1');

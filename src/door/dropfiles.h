@@ -3,7 +3,8 @@
 #pragma once
 #include <string>
 
-// Each reads the file at path into the session; false when there is no such file.
+// Each reads the file at path into the session; false when there is no such file or it
+// cannot be read.
 bool ReadDorinfo(const std::string& path, int node);
 bool ReadDoorSys(const std::string& path);
 bool ReadPcboardSys(const std::string& path);

@@ -21,6 +21,7 @@ struct DoorSession {
     uint16_t SecurityLevel = 0;
     int16_t TimeLimit = 0;        // minutes, counted from the start time
     int16_t StartHour = 0, StartMinute = 0, StartSecond = 0, StartHundredth = 0;
+    uint32_t StartTicks = 0;      // the door's clock at the start time
     uint32_t BaudRate = 0;        // 0 for the local console
     uint16_t NodeNumber = 0;
     std::string ProgramTitle;     // at most 35

@@ -1,10 +1,11 @@
 #include "door/text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -112,35 +113,69 @@ std::string TodayText() {
     return text;
 }
 
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    if (path.empty()) return false;
+    // Never blocks: a FIFO or a device under a file's name is not a file to read.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (!ok) bytes.clear();
+    return ok;
+}
+
 bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     std::string path = FindFile("", name);
     if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat st{};
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return true;
+    return regular;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLines) {
-    std::vector<std::string> lines;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return lines;
+std::string TrimBlanks(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool ReadTextLines(const std::string& path, size_t maxLines, std::vector<std::string>& lines) {
+    lines.clear();
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte-order mark
     std::string line;
     bool open = false;  // a line has begun and not yet ended
-    char c = 0;
-    while (lines.size() < maxLines && file.get(c)) {
+    for (; i < bytes.size() && lines.size() < maxLines; ++i) {
+        const char c = bytes[i];
         if (c == 26) break;
         if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
             open = false;
-            if (c == '\r' && file.peek() == '\n') file.get(c);
+            // CR LF and LF CR are one line end each.
+            const char other = c == '\r' ? '\n' : '\r';
+            if (i + 1 < bytes.size() && bytes[i + 1] == other) ++i;
             continue;
         }
         open = true;
         if (line.size() < MaxText) line += c;
     }
     if (open && lines.size() < maxLines) lines.push_back(line);
-    return lines;
+    return true;
 }

@@ -30,7 +30,8 @@ void SetDefaultColours() {
 }
 
 void ReadConfiguration() {
-    std::vector<std::string> lines = ReadTextLines(FindFile("", "VORN.CFG"), 8);
+    std::vector<std::string> lines;
+    ReadTextLines(FindFile("", "VORN.CFG"), 8, lines);  // missing or unreadable: every value 0
     int32_t value[8] = {};  // a missing file or line counts as 0
     for (size_t i = 0; i < lines.size(); ++i) value[i] = NumberValue(lines[i]);
     Config.MaxIdleDays = static_cast<uint8_t>(value[0] & 0xFF);

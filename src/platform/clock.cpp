@@ -66,6 +66,8 @@ void UseManualClock(const TimeOfDay& start) {
 
 void AdvanceManualClock(uint32_t ticks) { Clock.ManualTicks += ticks; }
 
+void StepManualTimeOfDay(int seconds) { Clock.ManualStart += seconds; }
+
 bool ManualClockInUse() { return Clock.Manual; }
 
 void UseRealClock() { Clock.Manual = false; }

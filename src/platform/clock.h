@@ -18,5 +18,8 @@ TimeOfDay ReadTimeOfDay();
 // A clock that moves only when told, for running a whole call in a test.
 void UseManualClock(const TimeOfDay& start);
 void AdvanceManualClock(uint32_t ticks);
+// The manual clock's time of day is set forward or back, as an operator or daylight
+// saving time sets a wall clock; the tick count goes on unchanged.
+void StepManualTimeOfDay(int seconds);
 bool ManualClockInUse();
 void UseRealClock();

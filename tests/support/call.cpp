@@ -81,6 +81,8 @@ void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> step
     Door.TimeLimit = 60;
     Door.StartHour = static_cast<int16_t>(start.Hour);
     Door.StartMinute = static_cast<int16_t>(start.Minute);
+    Door.StartSecond = static_cast<int16_t>(start.Second);
+    Door.StartTicks = ReadClockTicks();
     Door.LocalMode = !remote;
     Door.RemoteMode = remote;
     if (remote) ComOpen();
