@@ -163,6 +163,16 @@ TEST(DoorShowFile, SendsTheBytesInPiecesEndingAfterEachCr) {
     EXPECT_EQ(TakeSent(), E + "[2JNOPE.ANS NOT found!\r\n");
 }
 
+TEST(DoorShowFile, EndsAtCtrlZSoTheEditorsRecordBehindItIsNeverShown) {
+    ScratchDirectory dir;
+    const std::string picture = E + "[0;1;33mBoard\r\n";
+    dir.Write("ART.ANS", picture + "\x1a" + "SAUCE00My Board                        Artist" + std::string(60, ' ') + "IBM VGA");
+    StartDoorForTest(true, MonoAnsiDisplay);
+    DoorShowFile("ART.ANS");
+    EXPECT_EQ(TakeSent(), E + "[2J" + E + "[1;1H" + picture);
+    EXPECT_EQ(RowText(HostScreen(), 2), std::string(80, ' '));
+}
+
 TEST(DoorShowFile, FilesBeyond64KAreSentWhole) {
     ScratchDirectory dir;
     std::string big;

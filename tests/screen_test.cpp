@@ -89,6 +89,10 @@ TEST(LocalScreen, GraphicRendition) {
         {"\x1b[0;37;44;1m", 0x1F},   {"\x1b[m", 0x07},              {"\x1b[1m\x1b[34m", 0x09},
         {"\x1b[1;31m\x1b[0m", 0x07}, {"\x1b[36;42m\x1b[7m", 0x32},  // reverse swaps the colours
         {"\x1b[1;5;31m\x1b[22;25m", 0x04},
+        // 16 parameters are kept and the rest dropped, never merged into the 16th.
+        {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;33;44m", 0x06},
+        {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;33;44;1;5m", 0x06},
+        {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;;1m", 0x07},
     };
     for (const Case& c : cases) {
         LocalScreen s = Fresh();

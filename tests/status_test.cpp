@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/output.h"
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -46,6 +47,40 @@ TEST(StatusRows, RedrawnOnlyWhenTheirTextChanges) {
     EXPECT_EQ(RowText(s, 25).substr(0, 30), "Security: 0     Time left: 9  ");
     DrawStatusLines(true);
     EXPECT_EQ(ScreenCell(s, 0, 23).Char, 'c');
+}
+
+// The caller's colours and a picture's own clear screen never reach the operator's rows,
+// and the caller's text goes on in its own colours after them.
+TEST(StatusRows, AlwaysBlackOnLightGreyWhateverCameBefore) {
+    ScratchDirectory dir;
+    dir.Write("LOUD.ANS", "\x1b[1;5;33;44m\x1b[2JBoard\r\n");
+    StartDoorForTest(true, ColorAnsiDisplay);
+    Door.StatusLine1 = "caller";
+    Door.StatusLine2 = "status";
+    DrawStatusLines(true);
+    const LocalScreen& s = HostScreen();
+    auto rowsAreGrey = [&](const char* when) {
+        for (int column : {1, 7, 79}) {
+            EXPECT_EQ(AttrAt(s, column, 24), 0x70) << when << " column " << column;
+            EXPECT_EQ(AttrAt(s, column, 25), 0x70) << when << " column " << column;
+        }
+        EXPECT_EQ(RowText(s, 24).substr(0, 6), "caller") << when;
+        EXPECT_EQ(RowText(s, 25).substr(0, 7), "changed") << when;
+    };
+    DoorWriteColor(0, 14, 1, "bright blinking", false);  // bold and blink on at the console
+    Door.StatusLine2 = "changed";
+    DrawStatusLines(false);
+    rowsAreGrey("after bold blinking text");
+    DoorWrite("!", false);
+    EXPECT_EQ(AttrAt(s, 16, 1), 0x8E);  // the caller's text keeps its colours after the rows
+    DoorWriteColor(0, 4, 0, "dark", false);
+    DrawStatusLines(true);
+    rowsAreGrey("after dark text");
+    DoorShowFile("LOUD.ANS");
+    rowsAreGrey("after a picture that clears the screen");
+    EXPECT_EQ(RowText(s, 1).substr(0, 5), "Board");
+    DoorWrite("x", false);
+    EXPECT_EQ(AttrAt(s, 1, 2), 0x9E);  // still the picture's bold blinking yellow on blue
 }
 
 TEST(StatusRows, NothingBeforeTheGameFillsThem) {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "door/comport.h"
 #include "door/session.h"
@@ -170,8 +167,11 @@ void DoorShowFile(std::string_view name) {
     }
     DoorGotoXY(1, 1);
     // The whole file, whatever its size; one that cannot be read after all shows nothing.
-    std::ifstream file(FindFile("", name), std::ios::binary);
-    std::vector<char> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string block;
+    ReadFileBytes(FindFile("", name), block);
+    // Ctrl-Z ends a DOS text file: what an ANSI editor keeps behind it (its SAUCE
+    // record of title, artist and fonts) is not part of the picture.
+    block.resize(std::min(block.size(), block.find('\x1a')));
     std::string piece;
     for (size_t i = 0; i < block.size(); ++i) {
         piece += block[i];
@@ -180,6 +180,8 @@ void DoorShowFile(std::string_view name) {
             piece.clear();
         }
     }
+    // A picture clears the screen and colours it as it likes, the operator's rows too.
+    DrawStatusLines(true);
 }
 
 void DoorLocalWrite(std::string_view text, bool newline) {

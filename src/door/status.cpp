@@ -24,14 +24,21 @@ void DoorPlaceCursor(int column, int row) { ScreenPlaceCursor(HostScreen(), colu
 
 void DrawStatusLines(bool force) {
     if (Door.StatusLine1.empty() && Door.StatusLine2.empty()) return;
-    const int foreground = Door.CurrentForeground;
-    const int background = Door.CurrentBackground;
+    LocalScreen& screen = HostScreen();
+    const Rendition caller = ScreenRendition(screen);
+    const uint8_t foreground = Door.CurrentForeground, background = Door.CurrentBackground;
     const int column = DoorWhereX();
     const int row = DoorWhereY();
+    // Whatever the caller's text left on (bold, blink, a file's own colours), the rows
+    // start from a reset: they are always black on light grey.
+    Door.LocalBold = Door.LocalBlink = true;
     DrawStatusRow(Door.StatusLine1, Door.DrawnStatusLine1, Door.TextRows + 1, force);
     DrawStatusRow(Door.StatusLine2, Door.DrawnStatusLine2, Door.TextRows + 2, force);
     DoorPlaceCursor(column, row);
-    DoorLocalColor(background, foreground, 0, "", false);
+    // The caller's text goes on in exactly the colours it had, blink included.
+    ScreenSetRendition(screen, caller);
+    Door.CurrentForeground = foreground;
+    Door.CurrentBackground = background;
 }
 
 void UpdateStatusLine() {

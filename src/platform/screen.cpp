@@ -122,16 +122,25 @@ void DispatchCsi(LocalScreen& s, uint8_t final) {
     }
 }
 
+// A new parameter starts; there is room for 16, as in the console driver.
+void OpenParam(LocalScreen& s) {
+    if (s.ParamCount < MaxCsiParams)
+        s.Params[s.ParamCount++] = 0;
+    else
+        s.ParamsFull = true;
+}
+
 void CsiByte(LocalScreen& s, uint8_t byte) {
     if (byte >= '0' && byte <= '9') {
         if (!s.ParamOpen) {
-            if (s.ParamCount < MaxCsiParams) s.Params[s.ParamCount++] = 0;
+            OpenParam(s);
             s.ParamOpen = true;
         }
+        if (s.ParamsFull) return;
         int& p = s.Params[s.ParamCount - 1];
         p = std::min(p * 10 + (byte - '0'), 9999);
     } else if (byte == ';') {
-        if (!s.ParamOpen && s.ParamCount < MaxCsiParams) s.Params[s.ParamCount++] = 0;
+        if (!s.ParamOpen) OpenParam(s);
         s.ParamOpen = false;
     } else if (byte == '?' || byte == '=' || byte == '>' || byte == '<') {
         s.PrivateSequence = true;
@@ -150,6 +159,19 @@ void CsiByte(LocalScreen& s, uint8_t byte) {
 
 void ScreenReset(LocalScreen& screen) { screen = LocalScreen{}; }
 
+Rendition ScreenRendition(const LocalScreen& s) {
+    return {s.Foreground, s.Background, s.Bold, s.Blink, s.Reverse, s.Attr};
+}
+
+void ScreenSetRendition(LocalScreen& s, const Rendition& r) {
+    s.Foreground = r.Foreground;
+    s.Background = r.Background;
+    s.Bold = r.Bold;
+    s.Blink = r.Blink;
+    s.Reverse = r.Reverse;
+    s.Attr = r.Attr;
+}
+
 void ScreenWrite(LocalScreen& s, uint8_t byte) {
     switch (s.State) {
         case ParserState::Ground:
@@ -164,6 +186,7 @@ void ScreenWrite(LocalScreen& s, uint8_t byte) {
                 s.State = ParserState::Csi;
                 s.ParamCount = 0;
                 s.ParamOpen = false;
+                s.ParamsFull = false;
                 s.PrivateSequence = false;
             } else if (byte != Esc) {
                 // ESC not followed by '[' starts nothing: the byte is taken as ordinary output

@@ -40,10 +40,21 @@ struct LocalScreen {
     std::array<int, MaxCsiParams> Params{};
     int ParamCount = 0;
     bool ParamOpen = false;
+    bool ParamsFull = false;  // parameters after the 16th are read and dropped
     bool PrivateSequence = false;
 
     int Bells = 0;  // bells written and not yet sounded on the operator's terminal
 };
+
+// The graphic rendition alone, for drawing something in other colours and then going
+// on exactly as before.
+struct Rendition {
+    uint8_t Foreground, Background;
+    bool Bold, Blink, Reverse;
+    uint8_t Attr;
+};
+Rendition ScreenRendition(const LocalScreen& screen);
+void ScreenSetRendition(LocalScreen& screen, const Rendition& rendition);
 
 void ScreenReset(LocalScreen& screen);
 void ScreenWrite(LocalScreen& screen, uint8_t byte);
