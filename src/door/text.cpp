@@ -116,7 +116,7 @@ bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     std::string path = FindFile("", name);
     if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     close(fd);
     return true;

@@ -4,6 +4,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
+#include "game/data_change.h"
 #include "game/game_files.h"
 #include "game/game_lists.h"
 #include "game/game_record.h"
@@ -25,6 +26,30 @@ void ShortNotice(const char* message) {
 char UpperKey() {
     char key = static_cast<char>(DoorReadKey());
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+// The join's file work: the game as it is now, with the caller in the open seat and the
+// first mover drawn, then the stake. A game that is no longer open is left as it is.
+bool JoinOpenGame(int slot, bool recordThere) {
+    std::string problem;
+    const SlotStatus status = ReadGame(slot, &problem);
+    if (status == SlotStatus::Game && (Game.State != Open || Game.Player2 != OpenSeat)) return false;
+    GameRecord joined = Game;
+    joined.Player2 = CallerName();
+    joined.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
+    PlayerRecord paid = Player;
+    paid.Points = AddPoints(Player.Points, -int64_t{joined.Wager});
+    {
+        DataChange change;
+        if (status == SlotStatus::Damaged) FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+        if (!recordThere) FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+        WriteGame(change, slot, joined);
+        WritePlayerRecord(change, CallerRecordIndex, paid);
+        if (!FinishDataChange(change)) return false;
+    }
+    Game = joined;
+    Player = paid;
+    return true;
 }
 
 }  // namespace
@@ -61,21 +86,15 @@ void JoinOrCreateGame() {
         return;
     }
     if (Game.Player1 == caller || Game.State != Open) return;
-    ReadCallerRecord();
+    const bool recordThere = ReadCallerRecord();
     if (Player.Points < Game.Wager) {
         ShortNotice("You do not have enough points to play");
         return;
     }
-    Player.Points -= Game.Wager;
-    WriteCallerRecord();
+    if (!JoinOpenGame(SelectedGame, recordThere)) return;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 14, 0, "Initializing Game ... ", true);
-    if (ReadGame(SelectedGame)) {
-        Game.Player2 = caller;
-        Game.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
-        CreateGameFile(SelectedGame);
-    }
     DoorWaitReturn();
 }
 
@@ -109,12 +128,14 @@ void LeaveGame() {
     if (answer == "Q" || !ValidateSlot(answer)) return;
     OpenGame(SelectedGame);
     if (!GameLoaded) return;
-    if (!ReadGame(SelectedGame)) return;
+    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
     DoorClearScreen();
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
     if (UpperKey() == 'N') return;
+    // Read again after the wait: somebody may have joined the game meanwhile.
+    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
     if (Game.Player2 != OpenSeat) {
         DoorClearScreen();
         DoorNewLine();
@@ -130,8 +151,12 @@ void LeaveGame() {
         DoorWaitReturn();
         return;
     }
-    DeleteGame(SelectedGame);
-    ReadCallerRecord();
-    Player.Points += Game.Wager;
-    WriteCallerRecord();
+    const bool recordThere = ReadCallerRecord();
+    PlayerRecord refunded = Player;
+    refunded.Points = AddPoints(Player.Points, Game.Wager);
+    DataChange change;
+    if (!recordThere) FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+    DeleteGame(change, SelectedGame);
+    WritePlayerRecord(change, CallerRecordIndex, refunded);
+    if (FinishDataChange(change)) Player = refunded;
 }

@@ -26,6 +26,11 @@ PlayerRecord UnpackPlayer(const PlayerRecordBytes& bytes) {
     return player;
 }
 
+int32_t AddPoints(int32_t points, int64_t change) {
+    const int64_t sum = int64_t{points} + std::clamp<int64_t>(change, INT32_MIN - int64_t{INT32_MAX}, INT32_MAX - int64_t{INT32_MIN});
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 std::string StoredName(std::string_view name) { return std::string(name.substr(0, NameLength)); }
 
 namespace {

@@ -21,6 +21,8 @@ public:
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Has(const std::string& name) const;
+    // Every name in the directory, sorted: a test sees a file left behind.
+    std::vector<std::string> Names() const;
 
 private:
     std::string path_;
