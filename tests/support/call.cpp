@@ -48,6 +48,15 @@ std::vector<std::string> ScratchDirectory::Names() const {
     return names;
 }
 
+std::map<std::string, std::string> ScratchDirectory::DataFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "VORNERR.LOG") files[name] = Read(name);
+    }
+    return files;
+}
+
 namespace {
 size_t SentTaken = 0;
 
