@@ -39,8 +39,9 @@ int OpenRegular(const std::string& path, int flags) {
     return fd;
 }
 
-bool WriteAll(int fd, uint64_t offset, std::span<const uint8_t> bytes) {
-    size_t done = 0;
+// done counts the bytes that reached the file, also when the write fails.
+bool WriteAll(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done) {
+    done = 0;
     while (done < bytes.size()) {
         if (FileStepFails(FileStep::Write)) return false;
         ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -79,7 +80,9 @@ long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8
     return static_cast<long long>(done);
 }
 
-bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record) {
+bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record, size_t* written) {
+    size_t done = 0;
+    if (written) *written = 0;
     OpenFile file{OpenRegular(path, O_WRONLY)};
     if (file.Fd < 0) return false;
     struct stat st{};
@@ -88,14 +91,17 @@ bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uin
         errno = EINVAL;
         return false;
     }
-    return WriteAll(file.Fd, offset, record);
+    const bool whole = WriteAll(file.Fd, offset, record, done);
+    if (written) *written = done;
+    return whole;
 }
 
 bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record) {
     if (FileStepFails(FileStep::Create)) return false;
     OpenFile file{OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL)};
     if (file.Fd < 0) return false;
-    if (WriteAll(file.Fd, 0, record)) return true;
+    size_t done = 0;
+    if (WriteAll(file.Fd, 0, record, done)) return true;
     const int error = errno;
     unlink(path.c_str());
     errno = error;

@@ -18,8 +18,11 @@ long long RecordFileSize(const std::string& path);
 long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8_t> record);
 
 // Writes record at offset into an existing file; never creates the file and never writes
-// beyond its end plus this one record. True when the whole record was written.
-bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record);
+// beyond its end plus this one record. True when the whole record was written; written,
+// when given, gets the bytes that reached the file, so that a failed write that changed
+// the file is known.
+bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record,
+                   size_t* written = nullptr);
 
 // Creates the file, which must not exist yet, with record as its only content. A file
 // that could not be written whole is removed again.

@@ -115,20 +115,23 @@ bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& r
         FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the player's record is not there", 0);
         return false;
     }
-    // What the write covers, kept before it is made: a write that fails halfway is put
-    // back as well.
+    // What the write covers, kept before it is made, to be put back should the change fail.
     PlayerRecordBytes old{};
     const long long there = ReadRecordAt(path, offset, old);
     if (there < 0) {
         FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
         return false;
     }
-    if (offset + PlayerRecordSize > static_cast<uint64_t>(size))
-        AddUndo(change, {UndoStep::Action::CutTo, HistoryFileTitle, path, {}, static_cast<uint64_t>(size)});
-    if (there > 0)
-        AddUndo(change, {UndoStep::Action::WriteAt, HistoryFileTitle, path,
-                         std::vector<uint8_t>(old.begin(), old.begin() + there), offset});
-    if (!WriteRecordAt(path, offset, PackPlayer(record))) {
+    UndoStep putBack{UndoStep::Action::WriteAt, HistoryFileTitle, path,
+                     std::vector<uint8_t>(old.begin(), old.begin() + there), offset};
+    UndoStep cutBack{UndoStep::Action::CutTo, HistoryFileTitle, path, {}, static_cast<uint64_t>(size)};
+    const bool grows = offset + PlayerRecordSize > static_cast<uint64_t>(size);
+    size_t written = 0;
+    const bool whole = WriteRecordAt(path, offset, PackPlayer(record), &written);
+    // The undo runs last to first: the bytes go back, then the file is cut to its old size.
+    if (grows && (whole || written > 0)) AddUndo(change, std::move(cutBack));
+    if (there > 0 && (whole || written > 0)) AddUndo(change, std::move(putBack));
+    if (!whole) {
         FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the player's record could not be written",
                        errno);
         return false;
