@@ -30,25 +30,23 @@ char UpperKey() {
 
 // The join's file work: the game as it is now, with the caller in the open seat and the
 // first mover drawn, then the stake. A game that is no longer open is left as it is.
-bool JoinOpenGame(int slot, bool recordThere) {
+bool JoinOpenGame(int slot) {
     std::string problem;
     const SlotStatus status = ReadGame(slot, &problem);
     if (status == SlotStatus::Game && (Game.State != Open || Game.Player2 != OpenSeat)) return false;
     GameRecord joined = Game;
     joined.Player2 = CallerName();
     joined.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
-    PlayerRecord paid = Player;
-    paid.Points = AddPoints(Player.Points, -int64_t{joined.Wager});
     {
         DataChange change;
-        if (status == SlotStatus::Damaged) FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
-        if (!recordThere) FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+        if (status == SlotStatus::Damaged)
+            FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+        ReadCallerRecord(change);
         WriteGame(change, slot, joined);
-        WritePlayerRecord(change, CallerRecordIndex, paid);
+        WriteCallerPoints(change, -int64_t{joined.Wager});
         if (!FinishDataChange(change)) return false;
     }
     Game = joined;
-    Player = paid;
     return true;
 }
 
@@ -86,12 +84,12 @@ void JoinOrCreateGame() {
         return;
     }
     if (Game.Player1 == caller || Game.State != Open) return;
-    const bool recordThere = ReadCallerRecord();
+    ReadCallerRecord();
     if (Player.Points < Game.Wager) {
         ShortNotice("You do not have enough points to play");
         return;
     }
-    if (!JoinOpenGame(SelectedGame, recordThere)) return;
+    if (!JoinOpenGame(SelectedGame)) return;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 14, 0, "Initializing Game ... ", true);
@@ -151,12 +149,9 @@ void LeaveGame() {
         DoorWaitReturn();
         return;
     }
-    const bool recordThere = ReadCallerRecord();
-    PlayerRecord refunded = Player;
-    refunded.Points = AddPoints(Player.Points, Game.Wager);
     DataChange change;
-    if (!recordThere) FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+    ReadCallerRecord(change);
     DeleteGame(change, SelectedGame);
-    WritePlayerRecord(change, CallerRecordIndex, refunded);
-    if (FinishDataChange(change)) Player = refunded;
+    WriteCallerPoints(change, Game.Wager);
+    FinishDataChange(change);
 }

@@ -127,19 +127,15 @@ bool InitialiseGame(int slot, int32_t wager) {
     game.Wager = wager;
     game.DoublePending = 0;
     game.Board = StartingPosition();
-    const bool recordThere = ReadCallerRecord();
-    PlayerRecord paid = Player;
-    paid.Points = AddPoints(Player.Points, -int64_t{wager});
     {
         DataChange change;
-        if (!recordThere) FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+        ReadCallerRecord(change);
         CreateGameFile(change, slot, game);
-        WritePlayerRecord(change, CallerRecordIndex, paid);
+        WriteCallerPoints(change, -int64_t{wager});
         if (!FinishDataChange(change)) return false;
     }
     GameCreated = true;
     Game = game;
-    Player = paid;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 15, 0, "Game ", false);

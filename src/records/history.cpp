@@ -159,3 +159,19 @@ bool ReadCallerRecord() {
     Player.Points = 0;
     return false;
 }
+
+bool ReadCallerRecord(DataChange& change) {
+    if (!ChangeGoesOn(change)) return false;
+    if (ReadCallerRecord()) return true;
+    FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+    return false;
+}
+
+bool WriteCallerPoints(DataChange& change, int64_t amount) {
+    if (!ChangeGoesOn(change)) return false;
+    const int32_t before = Player.Points;
+    Player.Points = AddPoints(before, amount);
+    if (WritePlayerRecord(change, CallerRecordIndex, Player)) return true;
+    Player.Points = before;
+    return false;
+}

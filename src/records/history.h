@@ -39,3 +39,10 @@ bool FindOrCreateCaller();
 // The caller's record into Player. When it is not there (the file was taken away under
 // the door), Player holds the caller with no points and false is the result.
 bool ReadCallerRecord();
+
+// The check of a change that pays or is paid: the caller's record into Player; a record
+// that cannot be read fails the change.
+bool ReadCallerRecord(DataChange& change);
+// The step that moves Player's points by amount (AddPoints) and writes Player over the
+// caller's record.
+bool WriteCallerPoints(DataChange& change, int64_t amount);

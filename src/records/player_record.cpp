@@ -27,7 +27,10 @@ PlayerRecord UnpackPlayer(const PlayerRecordBytes& bytes) {
 }
 
 int32_t AddPoints(int32_t points, int64_t change) {
-    const int64_t sum = int64_t{points} + std::clamp<int64_t>(change, INT32_MIN - int64_t{INT32_MAX}, INT32_MAX - int64_t{INT32_MIN});
+    // A change beyond the whole 32-bit range ends at a limit all the same, and cannot
+    // overflow the sum.
+    const int64_t span = int64_t{INT32_MAX} - INT32_MIN;
+    const int64_t sum = points + std::clamp<int64_t>(change, -span, span);
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
