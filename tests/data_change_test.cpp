@@ -218,7 +218,7 @@ TEST_F(DataCall, DamagedSlotsAreHeldButNeverListedFreeNorWritten) {
     const auto names = dir.Names();
     const auto before = dir.DataFiles();
     CallResult call = Call({"j", "#", "1\r", "#", "\r", "j", "5\r", "\r", "j", "6\r", "\r", "j", "8\r", "\r", "d",
-                            "#", "2\r", "\r", "l", "#", "3\r", "n", "j", "7\r", "n"});
+                            "#", "2\r", "\r", "l", "#", "1\r", "\r", "j", "7\r", "n"});
     const LocalScreen& open = call.Snapshots.at(0);
     for (int slot : {1, 2, 5, 6, 8, 9})
         EXPECT_EQ(Cells(open, 3, slot + 4, 13), " " + std::to_string(slot) + " - [In-Use]") << slot;
@@ -228,7 +228,8 @@ TEST_F(DataCall, DamagedSlotsAreHeldButNeverListedFreeNorWritten) {
     for (int slot : {5, 6, 8, 2})
         EXPECT_NE(call.Sent.find(ErrorLine("VORN" + std::to_string(slot) + ".DAT", "DAMAGED")), std::string::npos)
             << slot;
-    // The active list and the caller's own list show none of them; her sound game is there.
+    // The active list and the caller's own list show none of them; her sound game is there,
+    // and typing the twins' slot there leaves neither.
     const std::string noRows = "  Display Which Game [1..25, <Q>uit ]?: ";
     EXPECT_EQ(Cells(call.Snapshots.at(2), 1, 4, noRows.size()), noRows);
     EXPECT_EQ(Cells(call.Snapshots.at(3), 3, 5, 4), "3 - ");
@@ -239,11 +240,13 @@ TEST_F(DataCall, DamagedSlotsAreHeldButNeverListedFreeNorWritten) {
     std::sort(withLog.begin(), withLog.end());
     EXPECT_EQ(dir.Names(), withLog);
     const std::vector<std::string> log = LogLines();
-    ASSERT_EQ(log.size(), 5u);
+    ASSERT_EQ(log.size(), 6u);  // each choice of a damaged slot
     EXPECT_NE(log[0].find("VORN1.DAT: two files whose names differ only in letter case"), std::string::npos);
     EXPECT_NE(log[1].find("VORN5.DAT: not a regular file"), std::string::npos);
     EXPECT_NE(log[2].find("VORN6.DAT: not a sound game record"), std::string::npos);
     EXPECT_NE(log[4].find("VORN2.DAT: a directory, not a file"), std::string::npos);
+    EXPECT_NE(log[5].find("VORN1.DAT: two files"), std::string::npos);
+    EXPECT_EQ(PointsOf(dir.Read("VORNHIST.DAT"), 1), 100);
 }
 
 TEST_F(DataCall, PointsStopAtTheEndsOfTheirRange) {
