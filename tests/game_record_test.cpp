@@ -82,13 +82,20 @@ TEST(GameFiles, NamesOfTheSlots) {
 
 TEST(GameFiles, ReadingTellsASoundGameFromAShortOrNonsenseFile) {
     ScratchDirectory dir;
-    const std::string sound = GameBytes(EveryFieldSet());
+    TestGame soundGame = EveryFieldSet();
+    soundGame.Wager = 70000;
+    const std::string sound = GameBytes(soundGame);
     TestGame sixteen;
     sixteen.Board[6] = 6;  // player 1: 2 + 5 + 3 + 6 = 16 checkers
     TestGame negativeBar;
     negativeBar.Board[0] = -1;
     TestGame tooManyOfPlayer2;
     tooManyOfPlayer2.Board[0] = 1;  // 16 with the one on the bar
+    auto withWager = [](int32_t wager) {
+        TestGame t;
+        t.Wager = wager;
+        return GameBytes(t);
+    };
     struct Case {
         const char* What;
         std::string Bytes;
@@ -103,36 +110,52 @@ TEST(GameFiles, ReadingTellsASoundGameFromAShortOrNonsenseFile) {
         {"16 checkers", GameBytes(sixteen), false},
         {"negative bar", GameBytes(negativeBar), false},
         {"16 of player 2", GameBytes(tooManyOfPlayer2), false},
+        // A stake must survive a cube of 64 and a backgammon's payment within 32 bits.
+        {"no wager", withWager(0), true},
+        {"the largest wager", withWager(8388607), true},
+        {"a wager past it", withWager(8388608), false},
+        {"a wager near 2^31", withWager(INT32_MAX), false},
+        {"a negative wager", withWager(-1), false},
+        {"the most negative wager", withWager(INT32_MIN), false},
     };
     for (const Case& c : cases) {
         dir.Write("VORN3.DAT", c.Bytes);
-        EXPECT_EQ(ReadGame(3), c.Sound) << c.What;
+        EXPECT_EQ(ReadGame(3), c.Sound ? SlotStatus::Game : SlotStatus::Damaged) << c.What;
         EXPECT_EQ(dir.Read("VORN3.DAT"), c.Bytes) << c.What;  // reading never writes
     }
-    EXPECT_FALSE(ReadGame(4));  // no file
+    EXPECT_EQ(ReadGame(4), SlotStatus::Free);
 }
 
-TEST(GameFiles, WritingCreatingAndDeleting) {
+TEST(GameFiles, WritingCreatingAndDeletingAsStepsOfAChange) {
     ScratchDirectory dir;
-    Game = AsRecord(EveryFieldSet());
-    const std::string bytes = GameBytes(EveryFieldSet());
-
-    WriteGame(4);  // a game whose file has gone is not brought back
-    EXPECT_FALSE(dir.Has("VORN4.DAT"));
-
+    TestGame t = EveryFieldSet();
+    t.Wager = 70000;
+    const GameRecord game = AsRecord(t);
+    const std::string bytes = GameBytes(t);
+    {
+        DataChange change;
+        EXPECT_FALSE(WriteGame(change, 4, game));  // a game whose file has gone is not brought back
+        EXPECT_FALSE(dir.Has("VORN4.DAT"));
+        EXPECT_FALSE(CreateGameFile(change, 5, game));  // nor does a failed change go on
+        EXPECT_FALSE(dir.Has("VORN5.DAT"));
+    }
     dir.Write("vorn4.dat", std::string(500, 'x'));
-    WriteGame(4);  // over the one record of the file found in any case
-    EXPECT_EQ(dir.Read("vorn4.dat"), bytes + std::string(63, 'x'));
-    CreateGameFile(4);  // emptied first
-    EXPECT_EQ(dir.Read("vorn4.dat"), bytes);
-    EXPECT_FALSE(dir.Has("VORN4.DAT"));
-
-    CreateGameFile(5);
-    EXPECT_EQ(dir.Read("VORN5.DAT"), bytes);
-    DeleteGame(4);
-    DeleteGame(5);
-    EXPECT_FALSE(dir.Has("vorn4.dat"));
-    EXPECT_FALSE(dir.Has("VORN5.DAT"));
+    {
+        DataChange change;
+        EXPECT_TRUE(WriteGame(change, 4, game));  // the file found in any case, replaced whole
+        EXPECT_EQ(dir.Read("vorn4.dat"), bytes);
+        EXPECT_FALSE(dir.Has("VORN4.DAT"));
+        EXPECT_TRUE(CreateGameFile(change, 5, game));
+        EXPECT_EQ(dir.Read("VORN5.DAT"), bytes);
+        EXPECT_TRUE(DeleteGame(change, 4));
+        EXPECT_FALSE(dir.Has("vorn4.dat"));
+    }
+    {
+        DataChange change;
+        EXPECT_FALSE(CreateGameFile(change, 5, game));  // never over a game that is there
+    }
+    // Nothing else left behind; the log has the three refusals.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VORN5.DAT", "VORNERR.LOG"}));
 }
 
 TEST(ValidateSlotEntry, NumbersOneToMaxGamesSelectAGame) {

@@ -149,7 +149,8 @@ TEST_F(History, EveryPlayerPast256IsAddressed) {
     ASSERT_TRUE(ReadCallerRecord());
     EXPECT_EQ(Player.PlayerName, "Ann Lee");
     Player.Points -= 250;
-    WriteCallerRecord();
+    DataChange change;
+    EXPECT_TRUE(WritePlayerRecord(change, CallerRecordIndex, Player));
     const std::string after = dir.Read("VORNHIST.DAT");
     EXPECT_EQ(after.substr(0, history.size()), history);  // record 44 (300 mod 256) included
     EXPECT_EQ(after.substr(history.size()), PlayerBytes("Ann Lee", 750));
@@ -181,11 +182,9 @@ TEST_F(History, TheCallersRecordGoneMeansNoPointsAndNothingWritten) {
     dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 5));  // cut short under the door
     EXPECT_FALSE(ReadCallerRecord());
     EXPECT_EQ(Player.Points, 0);
-    Player.Points = 99;
-    WriteCallerRecord();
+    DataChange change;
+    EXPECT_FALSE(WritePlayerRecord(change, 3, Player));  // never past the end with a gap
     EXPECT_EQ(dir.Read("VORNHIST.DAT"), PlayerBytes("Ann Lee", 5));
-    EXPECT_FALSE(WritePlayerRecord(3, Player));  // never past the end with a gap
-    EXPECT_EQ(dir.Read("VORNHIST.DAT").size(), 48u);
 }
 
 }  // namespace

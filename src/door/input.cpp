@@ -1,5 +1,7 @@
 #include "door/input.h"
 
+#include <cassert>
+
 #include "door/clock.h"
 #include "door/comport.h"
 #include "door/output.h"
@@ -106,6 +108,7 @@ void DoorWaitReturn() {
 }
 
 void DoorLostCaller() {
+    assert(Door.DataChangesUnderWay == 0);
     Door.Ending = true;
     DoorWrite("\a", true);
     DoorClearScreen();
@@ -121,6 +124,7 @@ void DoorLostCaller() {
 }
 
 void DoorTimeUp() {
+    assert(Door.DataChangesUnderWay == 0);
     Door.Ending = true;
     DoorClearScreen();
     DoorWriteColor(0, 14, 0, "Time is up!  Returning to " + Door.BbsName + "...", true);
@@ -130,6 +134,7 @@ void DoorTimeUp() {
 }
 
 void DoorTerminate() {
+    assert(Door.DataChangesUnderWay == 0);
     Door.Ending = true;
     DoorShutdown();
     EndProgram();

@@ -63,6 +63,11 @@ struct DoorSession {
     // The end of the call has begun: what cannot reach the caller at once is dropped,
     // so that a farewell over a dead line cannot call the farewell again.
     bool Ending = false;
+
+    // Changes of the data files under way. None may be cut in half, so nothing that ends
+    // the call can run while this is above 0: the file work of a change shows nothing
+    // and waits for nothing.
+    int DataChangesUnderWay = 0;
 };
 
 extern DoorSession Door;

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -114,31 +114,17 @@ std::string TodayText() {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    if (path.empty()) return false;
-    // Never blocks: a FIFO or a device under a file's name is not a file to read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    std::vector<uint8_t> whole;
+    const bool read = !path.empty() && ReadWholeFile(path, whole);
+    bytes.assign(whole.begin(), whole.end());
+    return read;
 }
 
 bool FileExists(std::string_view name) {
     if (name.empty()) return false;
     std::string path = FindFile("", name);
     if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st{};
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

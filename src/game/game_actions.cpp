@@ -4,6 +4,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
+#include "game/data_change.h"
 #include "game/game_files.h"
 #include "game/game_lists.h"
 #include "game/game_record.h"
@@ -25,6 +26,28 @@ void ShortNotice(const char* message) {
 char UpperKey() {
     char key = static_cast<char>(DoorReadKey());
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+// The join's file work: the game as it is now, with the caller in the open seat and the
+// first mover drawn, then the stake. A game that is no longer open is left as it is.
+bool JoinOpenGame(int slot) {
+    std::string problem;
+    const SlotStatus status = ReadGame(slot, &problem);
+    if (status == SlotStatus::Game && (Game.State != Open || Game.Player2 != OpenSeat)) return false;
+    GameRecord joined = Game;
+    joined.Player2 = CallerName();
+    joined.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
+    {
+        DataChange change;
+        if (status == SlotStatus::Damaged)
+            FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+        ReadCallerRecord(change);
+        WriteGame(change, slot, joined);
+        WriteCallerPoints(change, -int64_t{joined.Wager});
+        if (!FinishDataChange(change)) return false;
+    }
+    Game = joined;
+    return true;
 }
 
 }  // namespace
@@ -66,16 +89,10 @@ void JoinOrCreateGame() {
         ShortNotice("You do not have enough points to play");
         return;
     }
-    Player.Points -= Game.Wager;
-    WriteCallerRecord();
+    if (!JoinOpenGame(SelectedGame)) return;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 14, 0, "Initializing Game ... ", true);
-    if (ReadGame(SelectedGame)) {
-        Game.Player2 = caller;
-        Game.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
-        CreateGameFile(SelectedGame);
-    }
     DoorWaitReturn();
 }
 
@@ -109,12 +126,14 @@ void LeaveGame() {
     if (answer == "Q" || !ValidateSlot(answer)) return;
     OpenGame(SelectedGame);
     if (!GameLoaded) return;
-    if (!ReadGame(SelectedGame)) return;
+    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
     DoorClearScreen();
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
     if (UpperKey() == 'N') return;
+    // Read again after the wait: somebody may have joined the game meanwhile.
+    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
     if (Game.Player2 != OpenSeat) {
         DoorClearScreen();
         DoorNewLine();
@@ -130,8 +149,9 @@ void LeaveGame() {
         DoorWaitReturn();
         return;
     }
-    DeleteGame(SelectedGame);
-    ReadCallerRecord();
-    Player.Points += Game.Wager;
-    WriteCallerRecord();
+    DataChange change;
+    ReadCallerRecord(change);
+    DeleteGame(change, SelectedGame);
+    WriteCallerPoints(change, Game.Wager);
+    FinishDataChange(change);
 }

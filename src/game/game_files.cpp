@@ -1,28 +1,101 @@
 #include "game/game_files.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "door/text.h"
-#include "game/game_record.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
+#include "platform/wholefile.h"
 
 std::string GameFileName(int slot) { return "VORN" + IntToText(slot) + ".DAT"; }
 
-bool GameFileExists(int slot) { return FileExists(GameFileName(slot)); }
-
-bool ReadGame(int slot) {
+SlotStatus ReadGame(int slot, std::string* problem) {
+    auto damaged = [&](const std::string& what) {
+        if (problem) *problem = what;
+        return SlotStatus::Damaged;
+    };
     GameRecordBytes bytes{};
-    long long got = ReadRecordAt(FindFile("", GameFileName(slot)), 0, bytes);
     Game = UnpackGame(bytes);
-    return got == static_cast<long long>(GameRecordSize) && GameIsSound(Game);
+    DataFileLookup file = LookUpDataFile("", GameFileName(slot));
+    if (file.State == DataFileState::Missing) return SlotStatus::Free;
+    if (file.State == DataFileState::Damaged) return damaged(file.Problem);
+    long long got = ReadRecordAt(file.Path, 0, bytes);
+    if (got < 0) {
+        if (errno == ENOENT) return SlotStatus::Free;  // deleted since it was looked up
+        return damaged(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    Game = UnpackGame(bytes);
+    if (got < static_cast<long long>(GameRecordSize)) return damaged("shorter than a game record");
+    if (!GameIsSound(Game)) return damaged("not a sound game record");
+    return SlotStatus::Game;
 }
 
-void WriteGame(int slot) { WriteRecordAt(FindFile("", GameFileName(slot)), 0, PackGame(Game)); }
+namespace {
 
-void CreateGameFile(int slot) { CreateRecordFile(PathForWriting("", GameFileName(slot)), PackGame(Game)); }
+// The slot's one file, ready to be changed: a slot that has become damaged or free since
+// it was read fails the change.
+bool FindSlotFile(DataChange& change, int slot, DataFileLookup& file, std::vector<uint8_t>& old) {
+    const std::string name = GameFileName(slot);
+    file = LookUpDataFile("", name);
+    if (file.State == DataFileState::Damaged) {
+        FailDataChange(change, ChangeFailure::Damaged, name, file.Problem, 0);
+        return false;
+    }
+    if (file.State == DataFileState::Missing) {
+        FailDataChange(change, ChangeFailure::CannotWrite, name, "the game file has gone", ENOENT);
+        return false;
+    }
+    if (!ReadWholeFile(file.Path, old)) {
+        FailDataChange(change, ChangeFailure::Damaged, name, "cannot be read", errno);
+        return false;
+    }
+    return true;
+}
 
-void DeleteGame(int slot) {
-    std::string path = FindFile("", GameFileName(slot));
-    if (!path.empty()) std::remove(path.c_str());
+}  // namespace
+
+bool WriteGame(DataChange& change, int slot, const GameRecord& game) {
+    if (!ChangeGoesOn(change)) return false;
+    DataFileLookup file;
+    std::vector<uint8_t> old;
+    if (!FindSlotFile(change, slot, file, old)) return false;
+    if (!ReplaceFile(file.Path, PackGame(game), ReplaceMode::Any)) {
+        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be written", errno);
+        return false;
+    }
+    AddUndo(change, {UndoStep::Action::PutBack, GameFileName(slot), file.Path, std::move(old), 0});
+    return true;
+}
+
+bool CreateGameFile(DataChange& change, int slot, const GameRecord& game) {
+    if (!ChangeGoesOn(change)) return false;
+    const std::string name = GameFileName(slot);
+    DataFileLookup file = LookUpDataFile("", name);
+    if (file.State == DataFileState::Damaged) {
+        FailDataChange(change, ChangeFailure::Damaged, name, file.Problem, 0);
+        return false;
+    }
+    const std::string path = PathForWriting("", name);
+    if (file.State == DataFileState::Present || !ReplaceFile(path, PackGame(game), ReplaceMode::NewOnly)) {
+        FailDataChange(change, ChangeFailure::CannotWrite, name, "the new game could not be made",
+                       file.State == DataFileState::Present ? EEXIST : errno);
+        return false;
+    }
+    AddUndo(change, {UndoStep::Action::Remove, name, path, {}, 0});
+    return true;
+}
+
+bool DeleteGame(DataChange& change, int slot) {
+    if (!ChangeGoesOn(change)) return false;
+    DataFileLookup file;
+    std::vector<uint8_t> old;
+    if (!FindSlotFile(change, slot, file, old)) return false;
+    if (!DeleteFile(file.Path)) {
+        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be deleted", errno);
+        return false;
+    }
+    AddUndo(change, {UndoStep::Action::PutBack, GameFileName(slot), file.Path, std::move(old), 0});
+    return true;
 }

@@ -1,16 +1,27 @@
 // The game files: slot n is VORN<n>.DAT in the data directory, one GameRecord at its
-// start; a slot is free when its file does not exist.
+// start. A slot is free when no file of that name exists in any letter case; it holds a
+// game when exactly one regular file of that name holds a sound record; anything else
+// there is damaged, and is neither listed free nor ever written.
 #pragma once
+#include <cstdint>
 #include <string>
 
-std::string GameFileName(int slot);
-bool GameFileExists(int slot);
+#include "game/data_change.h"
+#include "game/game_record.h"
 
-// Reads slot's record into Game. False when the file is missing, shorter than a record,
-// or does not hold a sound game (Game then holds what could be read, the rest zero).
-bool ReadGame(int slot);
-// Game over the record of slot's existing file; a missing file is not created.
-void WriteGame(int slot);
-// Creates slot's file, or empties it, with Game as its only record.
-void CreateGameFile(int slot);
-void DeleteGame(int slot);
+enum class SlotStatus : uint8_t { Free, Game, Damaged };
+
+std::string GameFileName(int slot);
+
+// Reads slot's record into Game when the slot holds a game (otherwise Game holds what
+// could be read, the rest zero). problem, when given, gets what is wrong with a damaged
+// slot, in words for the error log.
+SlotStatus ReadGame(int slot, std::string* problem = nullptr);
+
+// The steps of a change on game files (see game/data_change.h).
+// game over slot's existing file.
+bool WriteGame(DataChange& change, int slot, const GameRecord& game);
+// A new file for game in the free slot.
+bool CreateGameFile(DataChange& change, int slot, const GameRecord& game);
+// Removes slot's file, freeing the slot.
+bool DeleteGame(DataChange& change, int slot);

@@ -117,16 +117,17 @@ std::string ListOpenGames() {
         StartRow(page);
         BlankBeforeOneDigit(slot);
         DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
-        if (!GameFileExists(slot)) {
+        const SlotStatus status = ReadGame(slot);
+        if (status == SlotStatus::Free) {
             DoorWriteColor(0, 15, 0, "[Available]", true);
             joinable = true;
-        } else if (ReadGame(slot) && Game.Player2 == OpenSeat) {
+        } else if (status == SlotStatus::Game && Game.Player2 == OpenSeat) {
             DoorWriteColor(0, 14, 0, Game.Player1, false);
             DoorWriteColor(0, 12, 0, " vs ", false);
             DoorWriteColor(0, 15, 0, "<OPEN>", true);
             joinable = true;
         } else {
-            // A damaged game file holds its slot too: it can be neither joined nor created over.
+            // A damaged slot is held too: it can be neither joined nor created over.
             DoorWriteColor(0, 15, 0, "[In-Use]", true);
         }
         if (PageFull(page, result)) return result;
@@ -140,9 +141,10 @@ std::string ListActiveGames() {
     bool anyFile = false;
     std::string result;
     for (int slot = 1; slot <= MaxGames; ++slot) {
-        if (!GameFileExists(slot)) continue;
+        const SlotStatus status = ReadGame(slot);
+        if (status == SlotStatus::Free) continue;
         anyFile = true;
-        if (!ReadGame(slot) || Game.State == Open) continue;
+        if (status == SlotStatus::Damaged || Game.State == Open) continue;
         StartRow(page);
         BlankBeforeOneDigit(slot);
         WriteGameRow(slot, page.Count + 3);
@@ -158,7 +160,7 @@ std::string ListYourGames(char mode) {
     bool any = false;
     std::string result;
     for (int slot = 1; slot <= MaxGames; ++slot) {
-        if (!GameFileExists(slot) || !ReadGame(slot) || !CallerTakesPart(Game)) continue;
+        if (ReadGame(slot) != SlotStatus::Game || !CallerTakesPart(Game)) continue;
         any = true;
         StartRow(page);
         WriteGameRow(slot, page.Count + 3);

@@ -45,6 +45,7 @@ GameRecord UnpackGame(const GameRecordBytes& bytes) {
 
 bool GameIsSound(const GameRecord& game) {
     if (game.State < Player1ToMove || game.State > Player2Moving) return false;
+    if (game.Wager < 0 || game.Wager > MaxSoundWager) return false;
     if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return false;
     int first = game.Board[Player1Bar], second = game.Board[Player2Bar];
     for (int point = 1; point <= 24; ++point) {

@@ -6,6 +6,8 @@
 #include "door/output.h"
 #include "door/text.h"
 #include "game/config.h"
+#include "game/data_change.h"
+#include "game/error_log.h"
 #include "game/game_files.h"
 #include "game/game_record.h"
 #include "game/program.h"
@@ -72,14 +74,6 @@ int32_t AskWager() {
     }
 }
 
-// A game file the door cannot make sense of is left alone for the operator.
-void ShowDamagedGame(int slot) {
-    DoorClearScreen();
-    DoorGotoXY(15, 3);
-    DoorWriteColor(0, 12, 1, "ERROR - " + GameFileName(slot) + " DAMAGED - Inform SysOp!", true);
-    DoorWaitReturn();
-}
-
 }  // namespace
 
 bool ValidateSlot(std::string_view text) {
@@ -98,12 +92,15 @@ bool ValidateSlot(std::string_view text) {
 void OpenGame(int slot) {
     Forfeiting = false;
     GameLoaded = false;
-    if (GameFileExists(slot)) {
-        if (ReadGame(slot))
-            GameLoaded = true;
-        else
-            ShowDamagedGame(slot);
-        return;
+    std::string problem;
+    switch (ReadGame(slot, &problem)) {
+        case SlotStatus::Game: GameLoaded = true; return;
+        case SlotStatus::Damaged:
+            // Left alone for the operator, who finds the cause in the log.
+            LogDataError(GameFileName(slot), problem, 0);
+            ShowDataFileError(GameFileName(slot), "DAMAGED");
+            return;
+        case SlotStatus::Free: break;
     }
     DoorClearScreen();
     DoorGotoXY(15, 3);
@@ -113,32 +110,37 @@ void OpenGame(int slot) {
     if (ReadYesOrNo() == 'N') return;
     const int32_t wager = AskWager();
     if (wager == 0) return;
-    Player.Points -= wager;
-    WriteCallerRecord();
-    InitialiseGame(slot, wager);
-    GameLoaded = true;
+    if (InitialiseGame(slot, wager)) GameLoaded = true;
 }
 
-void InitialiseGame(int slot, int32_t wager) {
+bool InitialiseGame(int slot, int32_t wager) {
+    GameRecord game;
+    game.Player1 = CallerName();
+    game.Player2 = OpenSeat;
+    game.State = Open;
+    game.IdleDays = 0;
+    game.MoveCount = 0;
+    game.LastRoll = "00";
+    game.MoveText = {"None", " ", " ", " "};
+    game.CubeValue = 0;
+    game.CubeOwner = 0;
+    game.Wager = wager;
+    game.DoublePending = 0;
+    game.Board = StartingPosition();
+    {
+        DataChange change;
+        ReadCallerRecord(change);
+        CreateGameFile(change, slot, game);
+        WriteCallerPoints(change, -int64_t{wager});
+        if (!FinishDataChange(change)) return false;
+    }
     GameCreated = true;
-    Game = GameRecord{};
-    Game.Player1 = CallerName();
-    Game.Player2 = OpenSeat;
-    Game.State = Open;
-    Game.IdleDays = 0;
-    Game.MoveCount = 0;
-    Game.LastRoll = "00";
-    Game.MoveText = {"None", " ", " ", " "};
-    Game.CubeValue = 0;
-    Game.CubeOwner = 0;
-    Game.Wager = wager;
-    Game.DoublePending = 0;
-    Game.Board = StartingPosition();
-    CreateGameFile(slot);
+    Game = game;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 15, 0, "Game ", false);
     DoorWriteColor(0, 14, 0, IntToText(slot), false);
     DoorWriteColor(0, 15, 0, " Initialized!", true);
     DoorWaitReturn();
+    return true;
 }

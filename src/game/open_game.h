@@ -15,5 +15,6 @@ bool ValidateSlot(std::string_view text);
 // GameCreated when it created the game.
 void OpenGame(int slot);
 
-// A new game of the caller in slot, with its wager already paid.
-void InitialiseGame(int slot, int32_t wager);
+// A new game of the caller in slot: the game file is made, then the wager paid, then the
+// caller is told. False, with the caller told why, when the change could not be made.
+bool InitialiseGame(int slot, int32_t wager);

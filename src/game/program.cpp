@@ -97,7 +97,11 @@ void ProgramMain() {
     }
     DoorClearScreen();
     MaxGames = 25;
-    FindOrCreateCaller();
+    // Without his record the caller could neither pay nor be paid.
+    if (!FindOrCreateCaller()) {
+        DoorShutdown();
+        EndProgram();
+    }
     MainMenu();
     Farewell();
 }

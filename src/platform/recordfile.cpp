@@ -7,22 +7,50 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/filefaults.h"
+
 namespace {
 
-// A descriptor closed when it goes out of scope.
+// A descriptor closed when it goes out of scope, leaving errno as the failure set it.
 struct OpenFile {
     int Fd = -1;
     ~OpenFile() {
+        const int error = errno;
         if (Fd >= 0) close(Fd);
+        errno = error;
     }
 };
 
-bool WriteAll(int fd, uint64_t offset, std::span<const uint8_t> bytes) {
-    size_t done = 0;
+// O_NONBLOCK: a FIFO or device put in the file's place between looking and opening
+// must not hold the door; such a file is then refused as not regular.
+int OpenRegular(const std::string& path, int flags) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// done counts the bytes that reached the file, also when the write fails.
+bool WriteAll(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done) {
+    done = 0;
     while (done < bytes.size()) {
+        if (FileStepFails(FileStep::Write)) return false;
         ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -38,11 +66,11 @@ long long RecordFileSize(const std::string& path) {
 
 long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8_t> record) {
     std::fill(record.begin(), record.end(), uint8_t{0});
-    if (path.empty()) return -1;
-    OpenFile file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    OpenFile file{OpenRegular(path, O_RDONLY)};
     if (file.Fd < 0) return -1;
     size_t done = 0;
     while (done < record.size()) {
+        if (FileStepFails(FileStep::Read)) return -1;
         ssize_t n = pread(file.Fd, record.data() + done, record.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
@@ -52,23 +80,38 @@ long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8
     return static_cast<long long>(done);
 }
 
-bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record) {
-    if (path.empty()) return false;
-    OpenFile file{open(path.c_str(), O_WRONLY | O_CLOEXEC)};
+bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record, size_t* written) {
+    size_t done = 0;
+    if (written) *written = 0;
+    OpenFile file{OpenRegular(path, O_WRONLY)};
     if (file.Fd < 0) return false;
     struct stat st{};
-    if (fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (offset > static_cast<uint64_t>(st.st_size)) return false;
-    return WriteAll(file.Fd, offset, record);
+    if (fstat(file.Fd, &st) != 0) return false;
+    if (offset > static_cast<uint64_t>(st.st_size)) {
+        errno = EINVAL;
+        return false;
+    }
+    const bool whole = WriteAll(file.Fd, offset, record, done);
+    if (written) *written = done;
+    return whole;
 }
 
 bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record) {
-    if (path.empty()) return false;
-    OpenFile file{open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (FileStepFails(FileStep::Create)) return false;
+    OpenFile file{OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL)};
     if (file.Fd < 0) return false;
-    return WriteAll(file.Fd, 0, record);
+    size_t done = 0;
+    if (WriteAll(file.Fd, 0, record, done)) return true;
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+    return false;
 }
 
 bool CutRecordFile(const std::string& path, uint64_t size) {
-    return !path.empty() && truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }

@@ -1,7 +1,8 @@
 // Files of fixed-size records: each operation opens the file, reads or writes whole
 // records at their place, and closes it again at once. None of them ever writes past
 // the end of the file's whole records, so a short or damaged file is never made longer
-// with gaps, and no other file is touched.
+// with gaps, and no other file is touched. Only regular files are opened, and never in
+// a way that could block. Where an operation fails, errno says why.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,14 @@ long long RecordFileSize(const std::string& path);
 long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8_t> record);
 
 // Writes record at offset into an existing file; never creates the file and never writes
-// beyond its end plus this one record. True when the whole record was written.
-bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record);
+// beyond its end plus this one record. True when the whole record was written; written,
+// when given, gets the bytes that reached the file, so that a failed write that changed
+// the file is known.
+bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record,
+                   size_t* written = nullptr);
 
-// Creates the file, or empties an existing one, and writes record as its only content.
+// Creates the file, which must not exist yet, with record as its only content. A file
+// that could not be written whole is removed again.
 bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record);
 
 // Cuts the file off after size bytes.

@@ -1,6 +1,7 @@
 #include "records/history.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "door/session.h"
@@ -27,9 +28,66 @@ PlayerRecord NewCallerRecord() {
     return record;
 }
 
+// The history file, ready to be changed; a damaged one fails the change.
+bool FindHistoryFile(DataChange& change, std::string& path) {
+    DataFileLookup file = LookUpDataFile("", HistoryFileName);
+    if (file.State == DataFileState::Damaged) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
+        return false;
+    }
+    if (file.State == DataFileState::Missing) {
+        FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the history file has gone", ENOENT);
+        return false;
+    }
+    path = file.Path;
+    return true;
+}
+
+// The first caller ever: the file is made with his record as its only one.
+bool CreateHistoryFile(DataChange& change, const PlayerRecord& record) {
+    const std::string path = PathForWriting("", HistoryFileName);
+    if (!CreateRecordFile(path, PackPlayer(record))) {
+        FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the history file could not be made",
+                       errno);
+        return false;
+    }
+    AddUndo(change, {UndoStep::Action::Remove, HistoryFileTitle, path, {}, 0});
+    return true;
+}
+
+// The caller's record number, or false with the change failed when the file cannot be
+// read to its end. Not found: the number of whole records.
+bool SearchCaller(DataChange& change, const std::string& path, uint32_t& index) {
+    const uint32_t count = PlayerCount();
+    const std::string caller = StoredName(Door.UserName);
+    std::vector<uint8_t> block;
+    for (uint32_t first = 0; first < count; first += SearchBlock) {
+        const uint32_t records = std::min(SearchBlock, count - first);
+        block.assign(size_t{records} * PlayerRecordSize, 0);
+        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0) {
+            FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
+            return false;
+        }
+        for (uint32_t i = 0; i < records; ++i) {
+            const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
+            const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
+            const std::string_view name(reinterpret_cast<const char*>(&at[PlayerNameAt + 1]), length);
+            if (NamesMatch(name, caller)) {
+                index = first + i;
+                return true;
+            }
+        }
+    }
+    index = count;
+    return true;
+}
+
 }  // namespace
 
-std::string HistoryFilePath() { return FindFile("", HistoryFileName); }
+std::string HistoryFilePath() {
+    DataFileLookup file = LookUpDataFile("", HistoryFileName);
+    return file.State == DataFileState::Present ? file.Path : std::string();
+}
 
 uint32_t PlayerCount() {
     long long size = RecordFileSize(HistoryFilePath());
@@ -47,39 +105,52 @@ bool ReadPlayerRecord(uint32_t index, PlayerRecord& record) {
     return true;
 }
 
-bool WritePlayerRecord(uint32_t index, const PlayerRecord& record) {
-    std::string path = HistoryFilePath();
-    if (path.empty() || index > PlayerCount()) return false;
-    return WriteRecordAt(path, uint64_t{index} * PlayerRecordSize, PackPlayer(record));
+bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& record) {
+    if (!ChangeGoesOn(change)) return false;
+    std::string path;
+    if (!FindHistoryFile(change, path)) return false;
+    const long long size = RecordFileSize(path);
+    const uint64_t offset = uint64_t{index} * PlayerRecordSize;
+    if (size < 0 || offset > static_cast<uint64_t>(size) / PlayerRecordSize * PlayerRecordSize) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the player's record is not there", 0);
+        return false;
+    }
+    // What the write covers, kept before it is made, to be put back should the change fail.
+    PlayerRecordBytes old{};
+    const long long there = ReadRecordAt(path, offset, old);
+    if (there < 0) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
+        return false;
+    }
+    UndoStep putBack{UndoStep::Action::WriteAt, HistoryFileTitle, path,
+                     std::vector<uint8_t>(old.begin(), old.begin() + there), offset};
+    UndoStep cutBack{UndoStep::Action::CutTo, HistoryFileTitle, path, {}, static_cast<uint64_t>(size)};
+    const bool grows = offset + PlayerRecordSize > static_cast<uint64_t>(size);
+    size_t written = 0;
+    const bool whole = WriteRecordAt(path, offset, PackPlayer(record), &written);
+    // The undo runs last to first: the bytes go back, then the file is cut to its old size.
+    if (grows && (whole || written > 0)) AddUndo(change, std::move(cutBack));
+    if (there > 0 && (whole || written > 0)) AddUndo(change, std::move(putBack));
+    if (!whole) {
+        FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the player's record could not be written",
+                       errno);
+        return false;
+    }
+    return true;
 }
 
-void FindOrCreateCaller() {
-    std::string path = HistoryFilePath();
-    if (path.empty()) {
+bool FindOrCreateCaller() {
+    DataChange change;
+    DataFileLookup file = LookUpDataFile("", HistoryFileName);
+    if (file.State == DataFileState::Damaged) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
+    } else if (file.State == DataFileState::Missing) {
         CallerRecordIndex = 0;
-        CreateRecordFile(PathForWriting("", HistoryFileName), PackPlayer(NewCallerRecord()));
-        return;
+        CreateHistoryFile(change, NewCallerRecord());
+    } else if (SearchCaller(change, file.Path, CallerRecordIndex) && CallerRecordIndex == PlayerCount()) {
+        WritePlayerRecord(change, CallerRecordIndex, NewCallerRecord());
     }
-    const uint32_t count = PlayerCount();
-    const std::string caller = StoredName(Door.UserName);
-    std::vector<uint8_t> block;
-    for (uint32_t first = 0; first < count; first += SearchBlock) {
-        const uint32_t records = std::min(SearchBlock, count - first);
-        block.assign(size_t{records} * PlayerRecordSize, 0);
-        long long got = ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block);
-        if (got < 0) break;
-        for (uint32_t i = 0; i < records; ++i) {
-            const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
-            const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
-            const std::string_view name(reinterpret_cast<const char*>(&at[PlayerNameAt + 1]), length);
-            if (NamesMatch(name, caller)) {
-                CallerRecordIndex = first + i;
-                return;
-            }
-        }
-    }
-    CallerRecordIndex = count;
-    WritePlayerRecord(count, NewCallerRecord());
+    return FinishDataChange(change);
 }
 
 bool ReadCallerRecord() {
@@ -89,7 +160,18 @@ bool ReadCallerRecord() {
     return false;
 }
 
-void WriteCallerRecord() {
-    // Only over the caller's own record: a record that has gone is not made anew here.
-    if (CallerRecordIndex < PlayerCount()) WritePlayerRecord(CallerRecordIndex, Player);
+bool ReadCallerRecord(DataChange& change) {
+    if (!ChangeGoesOn(change)) return false;
+    if (ReadCallerRecord()) return true;
+    FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
+    return false;
+}
+
+bool WriteCallerPoints(DataChange& change, int64_t amount) {
+    if (!ChangeGoesOn(change)) return false;
+    const int32_t before = Player.Points;
+    Player.Points = AddPoints(before, amount);
+    if (WritePlayerRecord(change, CallerRecordIndex, Player)) return true;
+    Player.Points = before;
+    return false;
 }

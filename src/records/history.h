@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/data_change.h"
 #include "records/player_record.h"
 
 // The record number of the caller's own record, found or made at start-up. Full width:
@@ -13,7 +14,9 @@ extern uint32_t CallerRecordIndex;
 // The one record buffer of the caller's record, read immediately before each use.
 extern PlayerRecord Player;
 
-// The history file's path, or empty when there is none.
+constexpr const char* HistoryFileTitle = "VORNHIST.DAT";
+
+// The history file's path, or empty when there is none or it is damaged.
 std::string HistoryFilePath();
 
 // Whole records in the file; a piece of a record at its end does not count.
@@ -22,16 +25,24 @@ uint32_t PlayerCount();
 // False when the file has no whole record at index; record is then empty.
 bool ReadPlayerRecord(uint32_t index, PlayerRecord& record);
 
-// Writes over record index, or adds a record when index is the number of whole records
-// (over a piece of a record at the end). Any other index writes nothing.
-bool WritePlayerRecord(uint32_t index, const PlayerRecord& record);
+// The step of a change that writes over record index, or adds a record when index is
+// the number of whole records (over a piece of a record at the end). Any other index
+// fails the change.
+bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& record);
 
 // Finds the caller's record by name, or adds one with the starting points, and sets
-// CallerRecordIndex.
-void FindOrCreateCaller();
+// CallerRecordIndex. A history file that is damaged or cannot be read, or one the new
+// record cannot be written to, gets no player: the caller is told, and the result is
+// false.
+bool FindOrCreateCaller();
 
 // The caller's record into Player. When it is not there (the file was taken away under
 // the door), Player holds the caller with no points and false is the result.
 bool ReadCallerRecord();
-// Player back over the caller's record.
-void WriteCallerRecord();
+
+// The check of a change that pays or is paid: the caller's record into Player; a record
+// that cannot be read fails the change.
+bool ReadCallerRecord(DataChange& change);
+// The step that moves Player's points by amount (AddPoints) and writes Player over the
+// caller's record.
+bool WriteCallerPoints(DataChange& change, int64_t amount);

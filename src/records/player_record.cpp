@@ -26,6 +26,14 @@ PlayerRecord UnpackPlayer(const PlayerRecordBytes& bytes) {
     return player;
 }
 
+int32_t AddPoints(int32_t points, int64_t change) {
+    // A change beyond the whole 32-bit range ends at a limit all the same, and cannot
+    // overflow the sum.
+    const int64_t span = int64_t{INT32_MAX} - INT32_MIN;
+    const int64_t sum = points + std::clamp<int64_t>(change, -span, span);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 std::string StoredName(std::string_view name) { return std::string(name.substr(0, NameLength)); }
 
 namespace {

@@ -17,6 +17,10 @@ struct PlayerRecord {
     int16_t Forfeits = 0;
 };
 
+// Every change of a player's points: the balance moves by change and stops at the ends
+// of the 32-bit range instead of wrapping round.
+int32_t AddPoints(int32_t points, int64_t change);
+
 // Field offsets and widths on disk.
 constexpr size_t PlayerNameAt = 0, PlayerNameWidth = 1 + NameLength;
 constexpr size_t WinsAt = PlayerNameAt + PlayerNameWidth;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,22 @@ std::string ScratchDirectory::Read(const std::string& name) const {
 }
 
 bool ScratchDirectory::Has(const std::string& name) const { return fs::exists(path_ + "/" + name); }
+
+std::vector<std::string> ScratchDirectory::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> ScratchDirectory::DataFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "VORNERR.LOG") files[name] = Read(name);
+    }
+    return files;
+}
 
 namespace {
 size_t SentTaken = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Has(const std::string& name) const;
+    // Every name in the directory, sorted: a test sees a file left behind.
+    std::vector<std::string> Names() const;
+    // Every regular file's name and bytes but the error log's: what the door keeps.
+    std::map<std::string, std::string> DataFiles() const;
 
 private:
     std::string path_;

@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -131,6 +132,9 @@ void StartDoor(DoorProcess& d, DoorStart start) {
             dup2(pipeFds[1], STDERR_FILENO);
             close(d.Slave);
         }
+        if (start.RunAs != 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(start.RunAs) != 0 || setuid(start.RunAs) != 0))
+            _exit(97);
         if (chdir(start.Directory.c_str()) != 0) _exit(99);
         setenv("TERM", "xterm", 1);
         setenv("TAVORELL_CHARSET", "utf8", 1);

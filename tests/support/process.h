@@ -38,6 +38,7 @@ struct DoorStart {
     std::vector<std::pair<std::string, std::string>> Environment = {};
     bool PtyIsTerminal = true;  // false: the door's stdio is /dev/null in and a pipe out
     std::string PtyVariable = {};  // an environment variable that gets the pty's device name
+    uid_t RunAs = 0;  // not 0: the door runs as this user, in the group of the same number
 };
 
 // Starts the door.

@@ -1,0 +1,66 @@
+#include "game/data_change.h"
+
+#include <cerrno>
+#include <string>
+
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "game/error_log.h"
+#include "platform/recordfile.h"
+#include "platform/wholefile.h"
+
+namespace {
+
+bool TakeBack(const UndoStep& undo) {
+    switch (undo.Do) {
+        case UndoStep::Action::PutBack: return ReplaceFile(undo.Path, undo.Bytes, ReplaceMode::Any);
+        case UndoStep::Action::Remove: return DeleteFile(undo.Path);
+        case UndoStep::Action::WriteAt: return WriteRecordAt(undo.Path, undo.Offset, undo.Bytes);
+        case UndoStep::Action::CutTo: return CutRecordFile(undo.Path, undo.Offset);
+    }
+    return false;
+}
+
+void EndUnderWay(DataChange& change) {
+    if (!change.UnderWay) return;
+    change.UnderWay = false;
+    --Door.DataChangesUnderWay;
+}
+
+}  // namespace
+
+DataChange::DataChange() { ++Door.DataChangesUnderWay; }
+
+DataChange::~DataChange() { EndUnderWay(*this); }
+
+void FailDataChange(DataChange& change, ChangeFailure failure, std::string_view file, std::string_view what,
+                    int error) {
+    if (!ChangeGoesOn(change)) return;
+    change.Failure = failure;
+    change.FailedFile = file;
+    LogDataError(file, what, error);
+}
+
+void AddUndo(DataChange& change, UndoStep undo) { change.Undo.push_back(std::move(undo)); }
+
+bool FinishDataChange(DataChange& change) {
+    const bool whole = ChangeGoesOn(change);
+    if (!whole) {
+        for (auto undo = change.Undo.rbegin(); undo != change.Undo.rend(); ++undo)
+            if (!TakeBack(*undo)) LogDataError(undo->File, "could not be put back as it was", errno);
+    }
+    change.Undo.clear();
+    EndUnderWay(change);
+    if (!whole)
+        ShowDataFileError(change.FailedFile,
+                          change.Failure == ChangeFailure::Damaged ? "DAMAGED" : "cannot be written");
+    return whole;
+}
+
+void ShowDataFileError(std::string_view file, std::string_view state) {
+    DoorClearScreen();
+    DoorGotoXY(15, 3);
+    DoorWriteColor(0, 12, 1, "ERROR - " + std::string(file) + " " + std::string(state) + " - Inform SysOp!", true);
+    DoorWaitReturn();
+}
