@@ -1,5 +1,6 @@
 // The caller's time through the real door: clocks that jump, and limits from drop files
 // larger than the door's minute count.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,29 @@ TEST(CallerTime, LimitsLargerThanTheMinuteCountLeaveTheCallerHisTime) {
         EXPECT_NE(door.Output.find("I hope you enjoyed your stay"), std::string::npos) << c.Content;
         EXPECT_EQ(door.Output.find("Time is up!"), std::string::npos) << c.Content;
     }
+}
+
+// A drop file the door may not read is reported, not taken for an empty call. Root
+// reads whatever the modes say, so when the tests run as root the door runs as nobody.
+TEST(DropFileModes, ADropFileThatCannotBeReadIsReportedByName) {
+    ScratchDirectory dir;
+    dir.Write("door.sys", DoorSys("COM1:", "ANN LEE", 60));
+    const uid_t user = geteuid() == 0 ? 65534 : 0;
+    if (user != 0) {
+        ASSERT_EQ(chown(dir.Path().c_str(), user, user), 0);
+        ASSERT_EQ(chown((dir.Path() + "/door.sys").c_str(), user, user), 0);
+    }
+    ASSERT_EQ(chmod((dir.Path() + "/door.sys").c_str(), 0), 0);
+    DoorProcess door;
+    DoorStart start{dir.Path(), {"-S"}};
+    start.PtyIsTerminal = false;
+    start.RunAs = user;
+    StartDoor(door, start);
+    EXPECT_TRUE(ExitedWithZero(door.Wait()));
+    EXPECT_NE(door.Piped.find("ERROR CODE: 4"), std::string::npos) << door.Piped;
+    EXPECT_NE(door.Piped.find("Unable to find DOOR.SYS.  Check configuration."), std::string::npos) << door.Piped;
+    EXPECT_EQ(door.Output, "");  // the caller is sent nothing
+    chmod((dir.Path() + "/door.sys").c_str(), 0644);
 }
 
 }  // namespace
