@@ -55,15 +55,14 @@ std::string CursorMove(int count, char command) {
 
 void DoorWrite(std::string_view text, bool newline) {
     if (!Door.LocalMode) {
-        for (char c : text) {
-            ComSend(static_cast<uint8_t>(c));
-            RowCheck();
-        }
-        if (newline) {
-            ComSend(13);
-            ComSend(10);
-            RowCheck();
-        }
+        // One block for the line; the caller sees the same bytes in the same order as
+        // one send a byte would give him. The local screen has not moved meanwhile, so
+        // a single row check stands for one after each byte.
+        if (newline)
+            ComSendBlock(std::string(text) + "\r\n");
+        else
+            ComSendBlock(text);
+        RowCheck();
     }
     for (char c : text) {
         if (Door.StripBell && c == 7) continue;
