@@ -247,24 +247,53 @@ TEST(CallerLine, ABurstLongerThanTheRingLosesNothing) {
     EXPECT_TRUE(ExitedWithZero(door.Wait()));
 }
 
-TEST(CallerLine, AnOperatorTerminalNobodyReadsHoldsNothingUp) {
+// A caller on a device of his own, beside the operator's terminal.
+class OperatorAway : public ::testing::Test {
+protected:
+    void Start(bool stalled) {
+        dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
+        ASSERT_EQ(openpty(&callerEnd, &lineEnd, nullptr, nullptr, nullptr), 0);
+        fcntl(callerEnd, F_SETFD, FD_CLOEXEC);  // the caller's end is the test's alone
+        DoorStart start{dir.Path(), {"-S"}, {{"TAVORELL_COM1", ttyname(lineEnd)}}};
+        start.PtyStalled = stalled;
+        StartDoor(door, start);
+        ASSERT_TRUE(ReadCaller(callerEnd, caller, "Choice: "));
+    }
+    void TearDown() override {
+        if (callerEnd >= 0) close(callerEnd);
+        if (lineEnd >= 0) close(lineEnd);
+    }
     ScratchDirectory dir;
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
     int callerEnd = -1, lineEnd = -1;
-    ASSERT_EQ(openpty(&callerEnd, &lineEnd, nullptr, nullptr, nullptr), 0);
-    fcntl(callerEnd, F_SETFD, FD_CLOEXEC);  // the caller's end is the test's alone
-    DoorProcess door;  // its pty is the operator's terminal, and nobody reads it
-    DoorStart start{dir.Path(), {"-S"}, {{"TAVORELL_COM1", ttyname(lineEnd)}}};
-    start.PtyStalled = true;
-    StartDoor(door, start);
+    DoorProcess door;
     std::string caller;
-    ASSERT_TRUE(ReadCaller(callerEnd, caller, "Choice: "));
+};
+
+TEST_F(OperatorAway, ATerminalNobodyReadsLeavesTheCallersHangUpToEndTheDoor) {
+    Start(true);
     ASSERT_EQ(write(callerEnd, "c", 1), 1);
     ASSERT_TRUE(ReadCaller(callerEnd, caller, "Quit to BBS"));
     door.Drain(0.5);  // a few of the door's waits, each with a screen the terminal cannot take
-    close(callerEnd);  // the caller hangs up
+    close(callerEnd);
+    callerEnd = -1;
     EXPECT_TRUE(ExitedWithZero(door.Wait(5)));
-    close(lineEnd);
+}
+
+TEST_F(OperatorAway, ATerminalThatTookNothingForAWhileIsDrawnInFullAgain) {
+    Start(false);
+    ASSERT_EQ(write(callerEnd, "c", 1), 1);
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    door.Stall();
+    ASSERT_EQ(write(callerEnd, "i", 1), 1);  // a screen drawn while the terminal takes nothing
+    ASSERT_TRUE(ReadCaller(callerEnd, caller, "Inform SysOp!"));
+    door.Drain(0.5);
+    door.MasterUnread = false;  // the operator is back
+    EXPECT_TRUE(door.ReadUntil("ERROR - VORNINST.ANS MISSING - Inform SysOp!"));
+    ASSERT_EQ(write(callerEnd, "\r", 1), 1);
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    ASSERT_EQ(write(callerEnd, "q", 1), 1);
+    EXPECT_TRUE(ExitedWithZero(door.Wait()));
+    EXPECT_NE(door.Output.rfind("\x1b[?1049l"), std::string::npos);  // the terminal's own screen is back
 }
 
 TEST(CallerLine, ALineOnTheDoorsOwnTerminalGivesTheTerminalItsModesBack) {

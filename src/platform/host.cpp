@@ -263,11 +263,10 @@ void HostStart() {
 
 void HostAttachConsole(bool show, bool keys) {
     if (Host.Scripted) return;
+    Host.View = TerminalView{};
     Host.View.Utf8 = WantUtf8();
     if (show && isatty(STDOUT_FILENO)) {
         Host.ScreenFd = STDOUT_FILENO;
-        Host.View = TerminalView{};
-        Host.View.Utf8 = WantUtf8();
         int flags = fcntl(STDOUT_FILENO, F_GETFL);
         if (flags != -1 && !(flags & O_NONBLOCK)) {
             Host.SavedScreenFlags = flags;

@@ -133,26 +133,27 @@ double DoorProcess::CpuSeconds() const {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-namespace {
-// Fills the terminal's output until the kernel takes no more.
-void StallPty(int slave) {
-    int flags = fcntl(slave, F_GETFL);
-    fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+void DoorProcess::Stall() {
+    int flags = fcntl(Slave, F_GETFL);
+    fcntl(Slave, F_SETFL, flags | O_NONBLOCK);
     const std::string filler(4096, '.');
-    while (write(slave, filler.data(), filler.size()) > 0) {
+    // The kernel moves what was written on to the master's side a moment later and
+    // makes room again: fill until a pause frees nothing more.
+    for (bool more = true; more; usleep(50 * 1000)) {
+        more = false;
+        for (size_t size : {filler.size(), size_t{1}}) {
+            while (write(Slave, filler.data(), size) > 0) more = true;
+        }
     }
-    fcntl(slave, F_SETFL, flags);
+    fcntl(Slave, F_SETFL, flags);
+    MasterUnread = true;
 }
-}  // namespace
 
 void StartDoor(DoorProcess& d, DoorStart start) {
     winsize size{25, 80, 0, 0};
     if (openpty(&d.Master, &d.Slave, nullptr, nullptr, &size) != 0) return;
     tcgetattr(d.Slave, &d.Before);
-    if (start.PtyStalled) {
-        StallPty(d.Slave);
-        d.MasterUnread = true;
-    }
+    if (start.PtyStalled) d.Stall();
     const std::string slaveName = d.SlaveName();
     int pipeFds[2] = {-1, -1};
     if (!start.PtyIsTerminal && pipe(pipeFds) != 0) return;

@@ -33,6 +33,8 @@ struct DoorProcess {
     std::string SlaveName() const;
     // Processor time the door has used so far (all its threads), in seconds.
     double CpuSeconds() const;
+    // Nobody reads the master from now on, and the pty is full to its last byte.
+    void Stall();
 };
 
 struct DoorStart {
