@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +30,7 @@ constexpr double Megabyte = 1 << 20;
 
 using Clock = std::chrono::steady_clock;
 
-struct Door {
+struct Session {
     pid_t Child = -1;
     int Caller = -1;  // the caller's end of the line
     std::string Received;
@@ -52,7 +53,7 @@ std::string DoorSys() {
     return text;
 }
 
-bool Start(Door& door, bool pty) {
+bool Start(Session& door, bool pty) {
     int lineEnd = -1;
     if (pty) {
         if (openpty(&door.Caller, &lineEnd, nullptr, nullptr, nullptr) != 0) return false;
@@ -82,7 +83,7 @@ bool Start(Door& door, bool pty) {
 }
 
 // Reads as fast as the door sends until text has arrived after from; false after 30 s.
-bool ReadUntil(Door& door, const std::string& text, size_t from) {
+bool ReadUntil(Session& door, const std::string& text, size_t from) {
     static char buffer[1 << 16];
     auto end = Clock::now() + std::chrono::seconds(30);
     while (door.Received.find(text, from) == std::string::npos) {
@@ -97,7 +98,7 @@ bool ReadUntil(Door& door, const std::string& text, size_t from) {
     return true;
 }
 
-void Type(Door& door, const char* key) { [[maybe_unused]] ssize_t n = write(door.Caller, key, 1); }
+void Type(Session& door, const char* key) { [[maybe_unused]] ssize_t n = write(door.Caller, key, 1); }
 
 // Processor time of the door so far, all its threads, in seconds.
 double CpuSeconds(pid_t child) {
@@ -120,7 +121,7 @@ struct Measure {
 
 Measure Run(bool pty) {
     Measure m;
-    Door door;
+    Session door;
     if (!Start(door, pty)) return m;
     bool ok = ReadUntil(door, "Choice: ", 0);
     Type(door, "c");
