@@ -207,6 +207,28 @@ TEST(ReceiveRing, KeepsTheFirst1024BytesInOrderAndWraps) {
     EXPECT_EQ(ComReadByte(), 'c');
 }
 
+TEST(ReceiveRing, WhatDoesNotFitStaysOnTheLineUntilThereIsRoom) {
+    StartDoorForTest(true, ColorAnsiDisplay);
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) burst += static_cast<char>(i % 251);
+    FakeLineReceive(burst);
+    EXPECT_EQ(ComRing().Count, 1024);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(ComReadByte(), i % 251) << i;
+    EXPECT_FALSE(ComDataReady());
+}
+
+TEST(ComSend, ASlowLineGetsEveryByteInOrderAndTheEndOfTheCallDropsWhatItCannotTake) {
+    StartDoorForTest(true, MonoAnsiDisplay);
+    FakeLine().BytesPerTick = 4;
+    DoorWrite("hello world", true);
+    EXPECT_EQ(TakeSent(), "hello world\r\n");
+    EXPECT_EQ(FakeLine().SentTicks, (std::vector<uint32_t>{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3}));
+    Door.Ending = true;
+    DoorWrite("goodbye", false);
+    EXPECT_EQ(TakeSent(), "goo");  // the rest of tick 3's four bytes; no waiting any more
+    EXPECT_EQ(ReadTicks(), 3u);
+}
+
 TEST(ComSend, WaitsForClearToSendAndGivesUpAfter60Seconds) {
     StartDoorForTest(true, ColorAnsiDisplay);
     Door.CtsHandshake = true;

@@ -149,12 +149,11 @@ TEST(DoorOutput, ClearScreenSendsColourAndClearInEveryMode) {
     EXPECT_EQ(TakeSent(), E + "[0m" + E + "[0m" + E + "[37;40m" + E + "[2J");
 }
 
-TEST(DoorShowFile, SendsTheBytesInPiecesEndingAfterEachCr) {
+TEST(DoorShowFile, SendsTheBytesAsStored) {
     ScratchDirectory dir;
     dir.Write("Six.Ans", std::string(600, 'a'));
     dir.Write("Lines.Ans", "ab\r\ncd\re");
     StartDoorForTest(true, MonoAnsiDisplay);
-    // Pieces are not visible in the byte stream; the local screen shows them written whole.
     DoorShowFile("SIX.ANS");
     EXPECT_EQ(TakeSent(), E + "[2J" + E + "[1;1H" + std::string(600, 'a'));
     DoorShowFile("lines.ans");

@@ -27,6 +27,14 @@ TEST_F(Call, RemoteCallerSeesTheDisplayChoiceTheMenuAndTheFarewell) {
     EXPECT_EQ(call.Sent, expected);
 }
 
+// The line holds back what the ring has no room for, so the q after the burst counts.
+TEST_F(Call, ABurstOfKeysLongerThanTheRingLosesNone) {
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
+    CallResult call = RunCall({"-S"}, {Caller("c"), Caller(std::string(3000, 'x') + "q")});
+    ASSERT_TRUE(call.Ended);
+    EXPECT_EQ(call.Sent.substr(call.Sent.size() - FarewellBytes("Ann Lee", "").size()), FarewellBytes("Ann Lee", ""));
+}
+
 TEST_F(Call, MainMenuOnTheLocalScreenWithTheStatusRows) {
     dir.Write("DOOR.SYS", DoorSys("COM0:", "john smith", 45, 100));
     CallResult call = RunCall({"-S"}, {Key("c"), Snapshot(), Key("q")});

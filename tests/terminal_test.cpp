@@ -30,7 +30,9 @@ TEST(RealTerminal, MenuDrawnKeysDecodedQuitRestoresTheTerminal) {
     for (const char* keys : {"\x1b[[A", "\x1bOC", "\x1b[A", "\x1b[[C", "\x1b[21~", "\x1bOP"}) door.Type(keys);
     door.Type("m");
     ASSERT_TRUE(door.ReadUntil("Main Menu"));
-    EXPECT_TRUE(door.ReadUntil("Time left: 30"));
+    ASSERT_TRUE(door.ReadUntil("Time left: "));
+    // Minutes of the clock count: one may have turned since the call began.
+    EXPECT_TRUE(door.ReadUntil("Time left: 30", 0.5) || door.Shows("Time left: 29"));
     EXPECT_TRUE(door.ReadUntil("[Mono ANSI]"));
     EXPECT_TRUE(door.ReadUntil("Quit to BBS"));
     door.Type("Q");

@@ -49,7 +49,7 @@ void ComOpen() {
     ResetRing();
     HostOnLineIdleCheck(RingEmpty);
     std::string name = ComLineName();
-    if (!LineOpen(name, ComReceive)) ReportDoorError(10, name);
+    if (!LineOpen(name, ComReceive, ComRoom)) ReportDoorError(10, name);
 }
 
 void ComClose() { LineClose(); }
@@ -62,24 +62,41 @@ void ComReceive(uint8_t byte) {
     ++Ring.Count;
 }
 
+size_t ComRoom() {
+    std::lock_guard<std::mutex> guard(Ring.Lock);
+    return static_cast<size_t>(Ring.Size - Ring.Count);
+}
+
 bool ComDataReady() {
     std::lock_guard<std::mutex> guard(Ring.Lock);
     return Ring.Count > 0;
 }
 
 uint8_t ComReadByte() {
-    std::lock_guard<std::mutex> guard(Ring.Lock);
-    if (Ring.Count == 0) return 0;
-    uint8_t byte = Ring.RxBuffer[Ring.Tail - 1];
-    Ring.Tail = Advance(Ring.Tail);
-    --Ring.Count;
+    bool wasFull = false;
+    uint8_t byte = 0;
+    {
+        std::lock_guard<std::mutex> guard(Ring.Lock);
+        if (Ring.Count == 0) return 0;
+        wasFull = Ring.Count == Ring.Size;
+        byte = Ring.RxBuffer[Ring.Tail - 1];
+        Ring.Tail = Advance(Ring.Tail);
+        --Ring.Count;
+    }
+    // A full ring stops the receiver; only the first byte taken out has to wake it.
+    if (wasFull) LineRoomFreed();
     return byte;
 }
 
 void ComFlush() {
-    std::lock_guard<std::mutex> guard(Ring.Lock);
-    Ring.Head = Ring.Tail;
-    Ring.Count = 0;
+    bool wasFull = false;
+    {
+        std::lock_guard<std::mutex> guard(Ring.Lock);
+        wasFull = Ring.Count == Ring.Size;
+        Ring.Head = Ring.Tail;
+        Ring.Count = 0;
+    }
+    if (wasFull) LineRoomFreed();
 }
 
 bool ComCarrier() {
@@ -90,13 +107,28 @@ bool ComCarrier() {
     return LineCarrier() && !HostHangupSignalled();
 }
 
-void ComSend(uint8_t byte) {
-    const uint32_t start = ReadTicks();
-    for (;;) {
-        LineSendResult result = LineSendResult::NotReady;
-        if (!Door.CtsHandshake || LineClearToSend()) result = LineSend(byte);
-        if (result == LineSendResult::Sent) return;
-        // Once the call is ending, a byte the line will not take at once is dropped.
+void ComSend(uint8_t byte) { ComSendBlock(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+
+void ComSendBlock(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t done = 0;
+    uint32_t start = ReadTicks();
+    while (done < bytes.size()) {
+        const bool clear = !Door.CtsHandshake || LineClearToSend();
+        size_t taken = 0;
+        LineSendResult result = clear ? LineSend(data + done, bytes.size() - done, taken) : LineSendResult::NotReady;
+        if (result == LineSendResult::Sent) {
+            done += taken;
+            start = ReadTicks();  // the 60 seconds are for a line that takes nothing
+            // A caller who keeps up never lets the door wait, and the waits are where
+            // signals are acted on; a long send must not keep them waiting.
+            if (HostCheckSignals() && !Door.Ending && !ComCarrier()) {
+                Door.LostCallerHandler();
+                return;
+            }
+            continue;
+        }
+        // Once the call is ending, what the line will not take at once is dropped.
         if (Door.Ending) return;
         if (!ComCarrier()) {
             Door.LostCallerHandler();
@@ -107,6 +139,10 @@ void ComSend(uint8_t byte) {
             Door.LostCallerHandler();
             return;
         }
-        HostWaitToSend();
+        // Room on the line says nothing about CTS, which only the clock can bring.
+        if (clear)
+            HostWaitToSend();
+        else
+            HostWait();
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 constexpr uint16_t RxBufferSize = 1024;
 
@@ -28,7 +29,12 @@ std::string ComLineName();
 void ComOpen();
 void ComClose();
 void ComSend(uint8_t byte);
+// Sends the bytes in order, in as few writes as the line allows; waits like ComSend
+// whenever the line takes nothing.
+void ComSendBlock(std::string_view bytes);
 void ComReceive(uint8_t byte);
+// How many more bytes the ring can take.
+size_t ComRoom();
 bool ComDataReady();
 uint8_t ComReadByte();
 void ComFlush();

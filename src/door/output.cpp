@@ -14,6 +14,7 @@
 namespace {
 
 const char Esc = 27;
+constexpr size_t ShowFileBlock = 4096;
 
 // ANSI codes for the PC colours 0..7 (PC order blue-green-red, ANSI red-green-blue).
 constexpr int ForegroundCode[8] = {30, 34, 32, 36, 31, 35, 33, 37};
@@ -52,15 +53,14 @@ std::string CursorMove(int count, char command) {
 
 void DoorWrite(std::string_view text, bool newline) {
     if (!Door.LocalMode) {
-        for (char c : text) {
-            ComSend(static_cast<uint8_t>(c));
-            RowCheck();
-        }
-        if (newline) {
-            ComSend(13);
-            ComSend(10);
-            RowCheck();
-        }
+        // One block for the line; the caller sees the same bytes in the same order as
+        // one send a byte would give him. The local screen has not moved meanwhile, so
+        // a single row check stands for one after each byte.
+        if (newline)
+            ComSendBlock(std::string(text) + "\r\n");
+        else
+            ComSendBlock(text);
+        RowCheck();
     }
     for (char c : text) {
         if (Door.StripBell && c == 7) continue;
@@ -172,14 +172,11 @@ void DoorShowFile(std::string_view name) {
     // Ctrl-Z ends a DOS text file: what an ANSI editor keeps behind it (its SAUCE
     // record of title, artist and fonts) is not part of the picture.
     block.resize(std::min(block.size(), block.find('\x1a')));
-    std::string piece;
-    for (size_t i = 0; i < block.size(); ++i) {
-        piece += block[i];
-        if (piece.size() == MaxText || block[i] == '\r' || i + 1 == block.size()) {
-            DoorWrite(piece, false);
-            piece.clear();
-        }
-    }
+    // A write to the line costs more than the bytes it carries, and a piece per line of
+    // an operator's screen made a large one slow to send. Blocks of a few kilobytes keep
+    // the local screen within a screenful of what the caller has received.
+    const std::string_view all(block);
+    for (size_t at = 0; at < all.size(); at += ShowFileBlock) DoorWrite(all.substr(at, ShowFileBlock), false);
     // A picture clears the screen and colours it as it likes, the operator's rows too.
     DrawStatusLines(true);
 }

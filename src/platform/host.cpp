@@ -32,8 +32,11 @@ struct HostState {
     LocalScreen Screen;
     TerminalView View;
     int ScreenFd = -1;       // the operator's terminal we draw on
+    int SavedScreenFlags = -1;
+    bool ScreenStalled = false;  // it took only part of a drawing, or none
     int KeyboardFd = -1;     // the operator's keyboard
-    bool TermiosSaved = false;
+    bool TermiosFound = false;  // the terminal's modes as the door found them
+    bool TermiosChanged = false;
     termios SavedTermios{};
     bool ConsoleGone = false;
     bool Hangup = false;
@@ -90,14 +93,22 @@ bool WantUtf8() {
     return utf8;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
+// The operator's terminal takes what it can now and loses the rest: a terminal nobody
+// reads must not hold up the door. False when something was lost.
+bool WriteScreen(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write(Host.ScreenFd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone; nothing more to show
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool ScreenWritable() {
+    pollfd p{Host.ScreenFd, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
 void ShowScreen() {
@@ -106,8 +117,15 @@ void ShowScreen() {
         ResizeSignalled = 0;
         Host.View.Valid = false;
     }
+    // What the terminal shows after a cut drawing is unknown: draw it all again, once it
+    // can take it.
+    if (Host.ScreenStalled && !ScreenWritable()) return;
+    Host.ScreenStalled = false;
     std::string bytes = RenderScreen(Host.Screen, Host.View);
-    if (!bytes.empty()) WriteAll(Host.ScreenFd, bytes);
+    if (!bytes.empty() && !WriteScreen(bytes)) {
+        Host.ScreenStalled = true;
+        Host.View.Valid = false;
+    }
 }
 
 void DecodePendingKeys(bool timedOut) {
@@ -145,6 +163,8 @@ void DrainPipe(int fd) {
     while (read(fd, drain, sizeof drain) > 0) {
     }
 }
+
+bool SignalPending() { return (TerminateSignalled && Host.Terminate) || (HangupSignalled && !Host.Hangup); }
 
 void HandleSignals() {
     if (SignalPipe[0] >= 0) {
@@ -237,26 +257,34 @@ void HostStart() {
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH}) sigaction(s, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a caller who hangs up must not kill the door mid-write
     ReadClockTicks();          // the door's clock starts with the program
+    // Before the line is opened: the line may be this very terminal, made raw by then.
+    Host.TermiosFound = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Host.SavedTermios) == 0;
 }
 
 void HostAttachConsole(bool show, bool keys) {
     if (Host.Scripted) return;
+    Host.View = TerminalView{};
+    Host.View.Utf8 = WantUtf8();
     if (show && isatty(STDOUT_FILENO)) {
         Host.ScreenFd = STDOUT_FILENO;
-        Host.View = TerminalView{};
-        Host.View.Utf8 = WantUtf8();
-        WriteAll(Host.ScreenFd, "\x1b[?1049h\x1b[H\x1b[2J");
-    } else {
-        Host.View.Utf8 = WantUtf8();
+        int flags = fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags != -1 && !(flags & O_NONBLOCK)) {
+            Host.SavedScreenFlags = flags;
+            fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        }
+        if (!WriteScreen("\x1b[?1049h\x1b[H\x1b[2J")) Host.ScreenStalled = true;
     }
-    if (keys && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Host.SavedTermios) == 0) {
+    if (keys && Host.TermiosFound) {
         termios raw = Host.SavedTermios;
         raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
         raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
-            Host.TermiosSaved = true;
+        // Keys typed before the door came up are not for it. TCSANOW: a terminal that
+        // cannot take output must not keep the door waiting here.
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+            Host.TermiosChanged = true;
             Host.KeyboardFd = STDIN_FILENO;
         }
     }
@@ -266,18 +294,27 @@ void HostRestore() {
     LineClose();
     if (Host.ScreenFd >= 0) {
         ShowScreen();
-        WriteAll(Host.ScreenFd, "\x1b[0m\x1b[?1049l");
+        if (!Host.ScreenStalled) WriteScreen("\x1b[0m\x1b[?1049l");
+        if (Host.SavedScreenFlags != -1) fcntl(Host.ScreenFd, F_SETFL, Host.SavedScreenFlags);
+        Host.SavedScreenFlags = -1;
         Host.ScreenFd = -1;
     }
-    if (Host.TermiosSaved) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &Host.SavedTermios);
-        Host.TermiosSaved = false;
+    // Last, after the line: a line on this same terminal has put back its own modes.
+    if (Host.TermiosChanged) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &Host.SavedTermios);
+        Host.TermiosChanged = false;
     }
     Host.KeyboardFd = -1;
 }
 
 void HostWait() { WaitPass(false); }
 void HostWaitToSend() { WaitPass(true); }
+
+bool HostCheckSignals() {
+    if (!SignalPending()) return false;
+    HandleSignals();
+    return true;
+}
 
 LocalScreen& HostScreen() { return Host.Screen; }
 void HostRedrawAll() { Host.View.Valid = false; }

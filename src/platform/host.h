@@ -16,7 +16,8 @@ struct ProgramEnd {};
 // Puts the terminal and the line back and ends the program with exit code 0.
 [[noreturn]] void EndProgram();
 
-// Called once at program start: signals, clock.
+// Called once at program start: signals, clock, and the modes of the terminal the door
+// was started on, which it gets back last of all at the end.
 void HostStart();
 // The local screen is shown on standard output when that is a terminal and show is set;
 // the operator's keys come from standard input when that is a terminal and keys is set.
@@ -29,6 +30,9 @@ void HostRestore();
 void HostWait();
 // Blocks like HostWait, also waking when the line has room to send.
 void HostWaitToSend();
+// Acts on a signal that arrived since the last wait, as the wait would; true when
+// there was one. Costs nothing when there was none.
+bool HostCheckSignals();
 
 LocalScreen& HostScreen();
 // The operator's terminal is drawn afresh at the next wait (after a shell, say).

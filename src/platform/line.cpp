@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -25,12 +26,18 @@ struct LineState {
     bool TermiosSaved = false;
     termios Saved{};
     bool ModemLines = false;
+    int SavedOutFlags = -1;  // the flags of standard output before it was made non-blocking
     std::atomic<bool> PeerGone{false};
     int WakePipe[2] = {-1, -1};  // the receiver tells the door's wait that bytes came
     int StopPipe[2] = {-1, -1};  // the door tells the receiver to finish
+    int RoomPipe[2] = {-1, -1};  // the door tells a full receiver that it has room again
     LineReceiver Receiver = nullptr;
+    LineRoom Room = nullptr;
     std::thread ReceiverThread;
 };
+
+constexpr int TickMs = 54;
+constexpr int DrainLimitMs = 2000;
 
 LineState Line;
 
@@ -40,8 +47,16 @@ void CloseFd(int& fd) {
 }
 
 void CloseLineFds() {
-    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.OwnFd})
+    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.RoomPipe[0],
+                    &Line.RoomPipe[1], &Line.OwnFd})
         CloseFd(*fd);
+}
+
+// Empties a non-blocking pipe whose bytes only say that something happened.
+void DrainPipe(int fd) {
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
 }
 
 // Raw 8-bit bytes both ways, leaving speed, character size, parity and stop bits as
@@ -68,17 +83,24 @@ void RaiseModemLines(int fd) {
     }
 }
 
-// Plays the part of the receive interrupt: every byte goes to the receiver as soon as
-// it arrives; the main thread never reads the line.
+// Plays the part of the receive interrupt: bytes go to the receiver as soon as they
+// arrive, but only as many as it has room for; while it is full the line is not read
+// at all, so the kernel keeps the rest and holds the caller back. The main thread never
+// reads the line.
 void Receive() {
-    pollfd fds[2] = {{Line.InFd, POLLIN, 0}, {Line.StopPipe[0], POLLIN, 0}};
     unsigned char buffer[256];
     for (;;) {
-        int ready = poll(fds, 2, -1);
+        // Room only grows behind our back, and a full receiver is woken when it does.
+        const size_t room = Line.Room();
+        pollfd fds[3] = {{room > 0 ? Line.InFd : -1, POLLIN, 0},
+                         {Line.StopPipe[0], POLLIN, 0},
+                         {Line.RoomPipe[0], POLLIN, 0}};
+        int ready = poll(fds, 3, -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || fds[1].revents) return;
+        if (fds[2].revents) DrainPipe(Line.RoomPipe[0]);
         if (!fds[0].revents) continue;
-        ssize_t n = read(Line.InFd, buffer, sizeof buffer);
+        ssize_t n = read(Line.InFd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
             Line.PeerGone = true;  // end of file or EIO: the other side hung up
@@ -103,11 +125,41 @@ bool OpenFds(const std::string& name) {
     return Line.OwnFd >= 0;
 }
 
+// Sends must never block: the door watches the clock, the carrier and signals while the
+// line is full. Standard output's flags are shared with the BBS and put back at the end.
+void MakeOutputNonBlocking() {
+    int flags = fcntl(Line.OutFd, F_GETFL);
+    if (flags == -1 || (flags & O_NONBLOCK)) return;
+    if (Line.Stdio) Line.SavedOutFlags = flags;
+    fcntl(Line.OutFd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Waits a while for what was sent to leave a terminal line, so that the BBS's next
+// bytes do not overtake it; a line that does not drain in time loses the rest.
+void DrainBriefly(int fd) {
+    for (int waited = 0; waited < DrainLimitMs && !Line.PeerGone; waited += TickMs) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+        poll(nullptr, 0, TickMs);
+    }
+    tcflush(fd, TCOFLUSH);
+}
+
 void ResetLine() {
     Line.Open = Line.Stdio = Line.TermiosSaved = Line.ModemLines = false;
     Line.PeerGone = false;
     Line.InFd = Line.OutFd = -1;
+    Line.SavedOutFlags = -1;
     Line.Receiver = nullptr;
+    Line.Room = nullptr;
+}
+
+void DeliverHeld() {
+    while (Fake.Open && Fake.Receiver && Fake.Room && !Fake.Held.empty() && Fake.Room() > 0) {
+        size_t count = std::min(Fake.Room(), Fake.Held.size());
+        for (size_t i = 0; i < count; ++i) Fake.Receiver(static_cast<uint8_t>(Fake.Held[i]));
+        Fake.Held.erase(0, count);
+    }
 }
 
 }  // namespace
@@ -116,18 +168,21 @@ FakeLineState& FakeLine() { return Fake; }
 
 void FakeLineReceive(const std::string& bytes) {
     if (!Fake.Open || !Fake.Receiver) return;
-    for (char c : bytes) Fake.Receiver(static_cast<uint8_t>(c));
+    Fake.Held += bytes;
+    DeliverHeld();
 }
 
-bool LineOpen(const std::string& name, LineReceiver receiver) {
+bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
     if (Fake.Enabled) {
         Fake.Open = true;
         Fake.Name = name;
         Fake.Receiver = receiver;
+        Fake.Room = room;
         return true;
     }
     if (Line.Open) LineClose();
-    bool pipes = pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0;
+    bool pipes = pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0 &&
+                 pipe2(Line.RoomPipe, O_CLOEXEC | O_NONBLOCK) == 0;
     if (!pipes || !OpenFds(name)) {
         // Nothing of the line has been changed yet; give back what was taken.
         CloseLineFds();
@@ -138,10 +193,21 @@ bool LineOpen(const std::string& name, LineReceiver receiver) {
         MakeRaw(Line.InFd);
         RaiseModemLines(Line.InFd);
     }
+    MakeOutputNonBlocking();
     Line.Receiver = receiver;
+    Line.Room = room;
     Line.Open = true;
     Line.ReceiverThread = std::thread(Receive);
     return true;
+}
+
+void LineRoomFreed() {
+    if (Fake.Enabled) {
+        DeliverHeld();
+        return;
+    }
+    if (!Line.Open) return;
+    [[maybe_unused]] ssize_t w = write(Line.RoomPipe[1], "r", 1);
 }
 
 void LineClose() {
@@ -153,11 +219,13 @@ void LineClose() {
     [[maybe_unused]] ssize_t w = write(Line.StopPipe[1], "s", 1);
     if (Line.ReceiverThread.joinable()) Line.ReceiverThread.join();
     if (Line.TermiosSaved) {
+        DrainBriefly(Line.OutFd);
         // The modes as found, except that closing must still not hang the caller up.
         termios restore = Line.Saved;
         restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-        tcsetattr(Line.InFd, TCSADRAIN, &restore);
+        tcsetattr(Line.InFd, TCSANOW, &restore);
     }
+    if (Line.SavedOutFlags != -1) fcntl(Line.OutFd, F_SETFL, Line.SavedOutFlags);
     CloseLineFds();
     ResetLine();
 }
@@ -165,25 +233,29 @@ void LineClose() {
 bool LineIsOpen() { return Fake.Enabled ? Fake.Open : Line.Open; }
 bool LineIsStdio() { return !Fake.Enabled && Line.Open && Line.Stdio; }
 
-LineSendResult LineSend(uint8_t byte) {
+LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken) {
+    taken = 0;
     if (Fake.Enabled) {
         if (!Fake.Open) return LineSendResult::Gone;
-        if (!Fake.Accepting) return LineSendResult::NotReady;
-        Fake.Sent += static_cast<char>(byte);
-        Fake.SentTicks.push_back(ReadClockTicks());
+        const uint32_t now = ReadClockTicks();
+        if (now != Fake.TakenTick) {
+            Fake.TakenTick = now;
+            Fake.TakenInTick = 0;
+        }
+        taken = Fake.Accepting ? std::min(count, Fake.BytesPerTick - Fake.TakenInTick) : 0;
+        if (taken == 0) return LineSendResult::NotReady;
+        Fake.TakenInTick += taken;
+        Fake.Sent.append(reinterpret_cast<const char*>(bytes), taken);
+        Fake.SentTicks.insert(Fake.SentTicks.end(), taken, now);
         return LineSendResult::Sent;
     }
     if (!Line.Open) return LineSendResult::Gone;
-    pollfd p{Line.OutFd, POLLOUT, 0};
-    if (poll(&p, 1, 0) < 0) return LineSendResult::NotReady;
-    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        Line.PeerGone = true;
-        return LineSendResult::Gone;
+    ssize_t n = write(Line.OutFd, bytes, count);
+    if (n > 0) {
+        taken = static_cast<size_t>(n);
+        return LineSendResult::Sent;
     }
-    if (!(p.revents & POLLOUT)) return LineSendResult::NotReady;
-    ssize_t n = write(Line.OutFd, &byte, 1);
-    if (n == 1) return LineSendResult::Sent;
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return LineSendResult::NotReady;
+    if (n == 0 || errno == EAGAIN || errno == EINTR) return LineSendResult::NotReady;
     Line.PeerGone = true;  // EPIPE, EIO: nobody is listening any more
     return LineSendResult::Gone;
 }

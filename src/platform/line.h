@@ -1,24 +1,34 @@
 // The caller's line as the operating system offers it: a serial device, a pty, or the
-// standard input and output the BBS handed over. Nothing here waits.
+// standard input and output the BBS handed over. Nothing here waits, except closing,
+// which gives the line's output at most two seconds to drain.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 using LineReceiver = void (*)(uint8_t byte);
+// How many more bytes the receiver can take now.
+using LineRoom = size_t (*)();
 
 enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 
-// Opens the line called name ("stdio", or a device path) and starts handing every byte
-// that arrives to receiver. False when it cannot be opened.
-bool LineOpen(const std::string& name, LineReceiver receiver);
+// Opens the line called name ("stdio", or a device path) and starts handing the bytes
+// that arrive to receiver, never more than room allows: the rest stays with the
+// operating system, whose flow control holds the caller back. False when it cannot be
+// opened.
+bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
+// The receiver has room again after it was full.
+void LineRoomFreed();
 // Puts back the modes the line had, without hanging up the caller.
 void LineClose();
 bool LineIsOpen();
 // True when the line is standard input and output (the operator's terminal is not ours).
 bool LineIsStdio();
 
-LineSendResult LineSend(uint8_t byte);
+// Hands the line as many of the bytes as it takes at once (Sent, with taken above 0);
+// NotReady when it takes none now.
+LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken);
 // Carrier detect, or for a line without modem lines: the other side still there.
 bool LineCarrier();
 // Clear to send; a line without modem lines has it up.
@@ -40,7 +50,12 @@ struct FakeLineState {
     bool ClearToSend = true;
     uint32_t RaiseClearToSendAt = UINT32_MAX;  // the clock tick at which CTS comes up by itself
     bool Accepting = true;  // false: the line takes no byte (a blocked port)
+    size_t BytesPerTick = SIZE_MAX;  // a slow line takes at most this many bytes a clock tick
+    uint32_t TakenTick = 0;          // the tick of the last send, and how much it has taken
+    size_t TakenInTick = 0;
+    std::string Held;  // received bytes the receiver has had no room for yet
     LineReceiver Receiver = nullptr;
+    LineRoom Room = nullptr;
 };
 
 FakeLineState& FakeLine();

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/screen.h"
 #include "support/call.h"
@@ -24,7 +27,11 @@ Clock::time_point After(double seconds) {
 
 // One poll of both outputs; true when something was read.
 bool ReadSome(DoorProcess& d, int timeoutMs) {
-    pollfd fds[2] = {{d.Master, POLLIN, 0}, {d.OutputPipe, POLLIN, 0}};
+    pollfd fds[2] = {{d.MasterUnread ? -1 : d.Master, POLLIN, 0}, {d.OutputPipe, POLLIN, 0}};
+    if (fds[0].fd < 0 && fds[1].fd < 0) {
+        usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+        return false;
+    }
     if (poll(fds, 2, timeoutMs) <= 0) return false;
     bool more = false;
     bool hungUp = false;
@@ -112,10 +119,42 @@ void DoorProcess::HangUp() {
 
 std::string DoorProcess::SlaveName() const { return ttyname(Slave) ? ttyname(Slave) : ""; }
 
+double DoorProcess::CpuSeconds() const {
+    std::ifstream file("/proc/" + std::to_string(Child) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which may itself hold blanks and parentheses:
+    // state is field 3, user time 14 and system time 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stoull(field);
+        if (number == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void DoorProcess::Stall() {
+    int flags = fcntl(Slave, F_GETFL);
+    fcntl(Slave, F_SETFL, flags | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    // The kernel moves what was written on to the master's side a moment later and
+    // makes room again: fill until a pause frees nothing more.
+    for (bool more = true; more; usleep(50 * 1000)) {
+        more = false;
+        for (size_t size : {filler.size(), size_t{1}}) {
+            while (write(Slave, filler.data(), size) > 0) more = true;
+        }
+    }
+    fcntl(Slave, F_SETFL, flags);
+    MasterUnread = true;
+}
+
 void StartDoor(DoorProcess& d, DoorStart start) {
     winsize size{25, 80, 0, 0};
     if (openpty(&d.Master, &d.Slave, nullptr, nullptr, &size) != 0) return;
     tcgetattr(d.Slave, &d.Before);
+    if (start.PtyStalled) d.Stall();
     const std::string slaveName = d.SlaveName();
     int pipeFds[2] = {-1, -1};
     if (!start.PtyIsTerminal && pipe(pipeFds) != 0) return;
@@ -140,6 +179,12 @@ void StartDoor(DoorProcess& d, DoorStart start) {
         setenv("TAVORELL_CHARSET", "utf8", 1);
         for (auto& [name, value] : start.Environment) setenv(name.c_str(), value.c_str(), 1);
         if (!start.PtyVariable.empty()) setenv(start.PtyVariable.c_str(), slaveName.c_str(), 1);
+        if (start.StuckModem) {
+            setenv("LD_PRELOAD", STUCK_MODEM_LIBRARY, 1);
+            // A sanitized door wants its runtime first among the libraries; ours comes first.
+            std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+        }
         std::vector<char*> argv{const_cast<char*>("tavorell")};
         for (const std::string& a : start.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

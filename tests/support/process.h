@@ -17,6 +17,7 @@ struct DoorProcess {
     termios Before{};    // the pty's modes before the door started
     std::string Output;  // what arrived on the master
     std::string Piped;   // what arrived on the pipe
+    bool MasterUnread = false;  // nobody reads the master: an operator who walked away
 
     ~DoorProcess();
     // Reads until the screen the output draws shows text, or the seconds run out.
@@ -30,6 +31,10 @@ struct DoorProcess {
     bool Running();
     void HangUp();  // the test's end of the pty goes away
     std::string SlaveName() const;
+    // Processor time the door has used so far (all its threads), in seconds.
+    double CpuSeconds() const;
+    // Nobody reads the master from now on, and the pty is full to its last byte.
+    void Stall();
 };
 
 struct DoorStart {
@@ -39,6 +44,11 @@ struct DoorStart {
     bool PtyIsTerminal = true;  // false: the door's stdio is /dev/null in and a pipe out
     std::string PtyVariable = {};  // an environment variable that gets the pty's device name
     uid_t RunAs = 0;  // not 0: the door runs as this user, in the group of the same number
+    // Nobody reads the pty: it is full before the door starts and stays full.
+    bool PtyStalled = false;
+    // Every terminal in the door looks like a modem that holds clear-to-send down, so
+    // that nothing sent ever drains (a library loaded into the door).
+    bool StuckModem = false;
 };
 
 // Starts the door.
