@@ -78,4 +78,33 @@ TEST(RealTerminal, LocalCallEndsWhenItsTerminalGoesAway) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A terminal too small for the screen shows one line saying so, and the whole screen
+// once it has been made large enough; the door goes on meanwhile.
+TEST(RealTerminal, ATerminalSmallerThanTheScreenGetsANoticeUntilItGrows) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", DoorSys("COM0:", "Ann Lee", 30));
+    DoorProcess door;
+    DoorStart start{dir.Path(), {"-S"}};
+    start.Rows = 24;
+    StartDoor(door, start);
+    const std::string notice = "Tavorell needs an 80 x 25 terminal";
+    ASSERT_TRUE(door.ReadUntil(notice));
+    door.Drain(0.3);
+    EXPECT_EQ(door.Output.find("Choice"), std::string::npos);  // nothing of the screen itself
+    door.Type("m");  // the keys still work
+    door.Resize(40, 10);
+    EXPECT_EQ(door.Output.find("Main Menu"), std::string::npos);
+    door.Resize(80, 25);
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    EXPECT_TRUE(door.ReadUntil("[Mono ANSI]"));  // the status rows too
+    EXPECT_FALSE(door.Shows(notice));
+    door.Resize(80, 24);
+    EXPECT_TRUE(door.ReadUntil(notice));
+    EXPECT_FALSE(door.Shows("Quit to BBS"));
+    door.Type("q");
+    int status = door.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace

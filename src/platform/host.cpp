@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ struct HostState {
     int ScreenFd = -1;       // the operator's terminal we draw on
     int SavedScreenFlags = -1;
     bool ScreenStalled = false;  // it took only part of a drawing, or none
+    bool ScreenTooSmall = false;  // it shows the notice in place of the screen
     int KeyboardFd = -1;     // the operator's keyboard
     bool TermiosFound = false;  // the terminal's modes as the door found them
     bool TermiosChanged = false;
@@ -111,11 +113,36 @@ bool ScreenWritable() {
     return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
+constexpr const char* TooSmallNotice = "Tavorell needs an 80 x 25 terminal";
+
+// A terminal smaller than the screen would wrap and scroll it into a mess; it gets one
+// line saying so instead, until it is made large enough. A size that cannot be read is
+// taken to be large enough.
+bool TerminalTooSmall() {
+    winsize size{};
+    if (ioctl(Host.ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    return size.ws_col < ScreenColumns || size.ws_row < ScreenRows;
+}
+
+void ShowTooSmallNotice() {
+    winsize size{};
+    ioctl(Host.ScreenFd, TIOCGWINSZ, &size);
+    std::string notice(TooSmallNotice);
+    if (size.ws_col > 0 && notice.size() > size.ws_col) notice.resize(size.ws_col);
+    if (!WriteScreen("\x1b[0m\x1b[H\x1b[2J" + notice)) Host.ScreenStalled = true;
+}
+
 void ShowScreen() {
     if (Host.ScreenFd < 0) return;
     if (ResizeSignalled) {
         ResizeSignalled = 0;
         Host.View.Valid = false;
+        Host.ScreenTooSmall = TerminalTooSmall();
+        if (Host.ScreenTooSmall) ShowTooSmallNotice();
+    }
+    if (Host.ScreenTooSmall) {
+        Host.Screen.Bells = 0;  // nothing of the screen reaches the terminal meanwhile
+        return;
     }
     // What the terminal shows after a cut drawing is unknown: draw it all again, once it
     // can take it.
@@ -273,6 +300,7 @@ void HostAttachConsole(bool show, bool keys) {
             fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
         }
         if (!WriteScreen("\x1b[?1049h\x1b[H\x1b[2J")) Host.ScreenStalled = true;
+        ResizeSignalled = 1;  // the terminal's size is read at the first drawing
     }
     if (keys && Host.TermiosFound) {
         termios raw = Host.SavedTermios;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -117,6 +118,12 @@ void DoorProcess::HangUp() {
     Master = -1;
 }
 
+void DoorProcess::Resize(unsigned short columns, unsigned short rows) {
+    winsize size{rows, columns, 0, 0};
+    ioctl(Master, TIOCSWINSZ, &size);  // the kernel tells the door with SIGWINCH
+    Drain(0.2);
+}
+
 std::string DoorProcess::SlaveName() const { return ttyname(Slave) ? ttyname(Slave) : ""; }
 
 double DoorProcess::CpuSeconds() const {
@@ -151,7 +158,7 @@ void DoorProcess::Stall() {
 }
 
 void StartDoor(DoorProcess& d, DoorStart start) {
-    winsize size{25, 80, 0, 0};
+    winsize size{start.Rows, start.Columns, 0, 0};
     if (openpty(&d.Master, &d.Slave, nullptr, nullptr, &size) != 0) return;
     tcgetattr(d.Slave, &d.Before);
     if (start.PtyStalled) d.Stall();

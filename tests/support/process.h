@@ -30,6 +30,7 @@ struct DoorProcess {
     int Wait(double seconds = 5);
     bool Running();
     void HangUp();  // the test's end of the pty goes away
+    void Resize(unsigned short columns, unsigned short rows);  // as a terminal window is
     std::string SlaveName() const;
     // Processor time the door has used so far (all its threads), in seconds.
     double CpuSeconds() const;
@@ -49,6 +50,7 @@ struct DoorStart {
     // Every terminal in the door looks like a modem that holds clear-to-send down, so
     // that nothing sent ever drains (a library loaded into the door).
     bool StuckModem = false;
+    unsigned short Columns = 80, Rows = 25;  // the pty's size
 };
 
 // Starts the door.
