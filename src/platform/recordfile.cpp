@@ -39,22 +39,6 @@ int OpenRegular(const std::string& path, int flags) {
     return fd;
 }
 
-// done counts the bytes that reached the file, also when the write fails.
-bool WriteAll(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done) {
-    done = 0;
-    while (done < bytes.size()) {
-        if (FileStepFails(FileStep::Write)) return false;
-        ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -91,7 +75,7 @@ bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uin
         errno = EINVAL;
         return false;
     }
-    const bool whole = WriteAll(file.Fd, offset, record, done);
+    const bool whole = WriteAllAt(file.Fd, offset, record, done);
     if (written) *written = done;
     return whole;
 }
@@ -101,7 +85,7 @@ bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record) 
     OpenFile file{OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL)};
     if (file.Fd < 0) return false;
     size_t done = 0;
-    if (WriteAll(file.Fd, 0, record, done)) return true;
+    if (WriteAllAt(file.Fd, 0, record, done)) return true;
     const int error = errno;
     unlink(path.c_str());
     errno = error;
@@ -114,4 +98,20 @@ bool CutRecordFile(const std::string& path, uint64_t size) {
         return false;
     }
     return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
+bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done) {
+    done = 0;
+    while (done < bytes.size()) {
+        if (FileStepFails(FileStep::Write)) return false;
+        ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }

@@ -28,5 +28,10 @@ bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uin
 // that could not be written whole is removed again.
 bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record);
 
+// Writes all of bytes at offset of an open file; done counts the bytes that reached the
+// file, also when the write fails (errno then says why; a write that takes nothing is a
+// full disk).
+bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done);
+
 // Cuts the file off after size bytes.
 bool CutRecordFile(const std::string& path, uint64_t size);

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/filefaults.h"
+#include "platform/recordfile.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ void SyncDirectoryOf(const std::string& path) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        if (FileStepFails(FileStep::Write)) return false;
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A temporary file left by a door that died with the same process number is taken over.
@@ -118,7 +103,8 @@ bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, Replac
     const std::string temporary = TemporaryNameFor(path);
     int fd = CreateTemporary(temporary, permissions);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
+    size_t written = 0;
+    bool ok = WriteAllAt(fd, 0, bytes, written);
     if (ok && FileStepFails(FileStep::Sync)) ok = false;
     if (ok && fsync(fd) != 0) ok = false;
     if (ok) fchmod(fd, permissions);  // the umask must not narrow an existing file's permissions
