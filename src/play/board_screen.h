@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// The destination of a checker borne off.
-constexpr int OffCode = 99;
+#include "play/move_rules.h"
 
 // Checkers borne off by each side, as last counted by DrawBarAndOff.
 extern uint8_t BorneOff1, BorneOff2;
