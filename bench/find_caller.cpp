@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "door/session.h"
-#include "game/config.h"
+#include "records/config.h"
 #include "records/history.h"
 #include "records/player_record.h"
 

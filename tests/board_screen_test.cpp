@@ -11,8 +11,8 @@
 
 #include "door/output.h"
 #include "door/session.h"
-#include "game/config.h"
-#include "game/game_record.h"
+#include "records/config.h"
+#include "records/game_record.h"
 #include "play/dice.h"
 #include "support/screens.h"
 #include "support/call.h"

@@ -1,4 +1,4 @@
-#include "game/config.h"
+#include "records/config.h"
 
 #include <gtest/gtest.h>
 

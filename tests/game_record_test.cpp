@@ -3,8 +3,8 @@
 
 #include "door/session.h"
 #include "door/text.h"
-#include "game/game_files.h"
-#include "game/game_record.h"
+#include "records/game_files.h"
+#include "records/game_record.h"
 #include "game/open_game.h"
 #include "support/screens.h"
 #include "support/call.h"

@@ -6,7 +6,7 @@
 
 #include "door/session.h"
 #include "door/text.h"
-#include "game/config.h"
+#include "records/config.h"
 #include "game/program.h"
 #include "records/history.h"
 #include "support/call.h"

@@ -4,8 +4,8 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
-#include "game/game_files.h"
-#include "game/game_record.h"
+#include "records/game_files.h"
+#include "records/game_record.h"
 #include "game/program.h"
 
 namespace {

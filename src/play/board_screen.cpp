@@ -9,8 +9,8 @@
 #include "door/session.h"
 #include "door/startup.h"
 #include "door/text.h"
-#include "game/config.h"
-#include "game/game_record.h"
+#include "records/config.h"
+#include "records/game_record.h"
 #include "platform/host.h"
 #include "play/dice.h"
 

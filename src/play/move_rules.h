@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/game_record.h"
+#include "records/game_record.h"
 
 enum class Side : uint8_t { Player1 = 1, Player2 = 2 };
 

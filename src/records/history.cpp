@@ -6,7 +6,7 @@
 
 #include "door/session.h"
 #include "door/text.h"
-#include "game/config.h"
+#include "records/config.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
 

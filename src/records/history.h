@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/data_change.h"
+#include "records/data_change.h"
 #include "records/player_record.h"
 
 // The record number of the caller's own record, found or made at start-up. Full width:

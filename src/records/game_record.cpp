@@ -1,4 +1,4 @@
-#include "game/game_record.h"
+#include "records/game_record.h"
 
 #include "door/session.h"
 #include "platform/binary.h"

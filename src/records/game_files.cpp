@@ -1,4 +1,4 @@
-#include "game/game_files.h"
+#include "records/game_files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/data_change.h"
-#include "game/game_record.h"
+#include "records/data_change.h"
+#include "records/game_record.h"
 
 enum class SlotStatus : uint8_t { Free, Game, Damaged };
 

@@ -1,4 +1,4 @@
-#include "game/config.h"
+#include "records/config.h"
 
 #include "door/text.h"
 #include "platform/files.h"

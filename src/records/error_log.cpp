@@ -1,4 +1,4 @@
-#include "game/error_log.h"
+#include "records/error_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

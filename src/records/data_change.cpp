@@ -1,4 +1,4 @@
-#include "game/data_change.h"
+#include "records/data_change.h"
 
 #include <cerrno>
 #include <string>
@@ -6,7 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
-#include "game/error_log.h"
+#include "records/error_log.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
 
