@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "door/text.h"
+#include "play/move_entry.h"
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
@@ -15,24 +16,7 @@
 
 namespace {
 
-std::array<int, 26> BoardOf(std::initializer_list<std::pair<int, int>> cells) {
-    std::array<int, 26> board{};
-    for (auto [cell, value] : cells) board[cell] = value;
-    return board;
-}
-
-// The game as a turn leaves it in the file once saved.
-TestGame SavedTurn(TestGame game, int state, const std::string& roll, int moves) {
-    game.State = state;
-    game.LastRoll = roll;
-    game.MoveCount = static_cast<uint16_t>(game.MoveCount + moves);
-    game.IdleDays = 0;
-    game.MoveText = {" ", " ", " ", " "};
-    return game;
-}
-
-const std::string TurnSaved =
-    ClearPrompt() + Colour(0, 14, 0) + "Your Turn Is Saved..." + Colour(0, 15, 0) + "Press a Key.\r\n";
+const std::string TurnSaved = TurnSavedBytes();
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -295,6 +279,45 @@ TEST_F(TurnCall, AMoverWithoutALegalMoveIsToldSo) {
         EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History.empty() ? Ann + Bob : c.History) << c.What;
         dir.Write("VORNHIST.DAT", Ann + Bob);
+    }
+}
+
+// Until the turn menu offers it, the offer is made in the middle of the move, as the
+// menu will make it at its start.
+TEST_F(TurnCall, AForfeitOfferedInTheTurnIsSavedUnlessTheMoveIsTakenBack) {
+    struct Case {
+        const char* What;
+        std::string Mover;
+        int State;
+        std::array<int, 26> Before, After;
+        std::vector<std::string> Keys;  // after the offer
+        int Saved;
+        std::string Roll;
+    } cases[] = {
+        // Even his last checker off wins nothing: the game waits for the forfeit's answer.
+        {"with the last checker off", "Ann Lee", 1, BoardOf({{2, 1}, {20, -15}}), BoardOf({{20, -15}}),
+         {"z", "y", "\r", "x"}, 6, "65"},
+        {"by player 2", "Bob Stone", 2, BoardOf({{23, -1}, {3, 15}}), BoardOf({{3, 15}}), {"z", "y", "\r", "x"}, 7,
+         "65"},
+        // Taken back, the offer goes with the move.
+        {"taken back", "Ann Lee", 1, BoardOf({{2, 1}, {20, -15}}), BoardOf({{20, -15}}),
+         {"z", "n", "b", "z", "y", "\r", "x", "x"}, 3, "65"},
+    };
+    for (const Case& c : cases) {
+        TestGame game = Running(c.State);
+        game.Board = c.Before;
+        Put(game);
+        std::vector<ScriptStep> steps{Caller("t"), Caller("1\r"), Caller(c.State == 1 ? "b" : "w"),
+                                      RunCheck([] { Forfeiting = true; })};
+        for (const std::string& key : c.Keys) steps.push_back(Caller(key));
+        CallResult call = CallSteps(c.Mover, {6, 5}, steps);
+        EXPECT_TRUE(call.Ended) << c.What;
+        TestGame saved = SavedTurn(game, c.Saved, c.Roll, 1);
+        saved.Board = c.After;
+        if (c.Saved == 3) saved.Wager = 20;  // a gammon
+        EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
+        EXPECT_EQ(dir.Read("VORNHIST.DAT") == Ann + Bob, c.Saved != 3) << c.What;
+        EXPECT_EQ(call.Sent.find("Gammoned") != std::string::npos, c.Saved == 3) << c.What;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/filefaults.h"
 #include "support/call.h"
 #include "support/records.h"
+#include "support/screens.h"
 
 class TurnCall : public ::testing::Test {
 protected:
@@ -70,4 +71,26 @@ inline std::vector<std::string> Keys(const std::string& text) {
     std::vector<std::string> keys;
     for (char c : text) keys.push_back(std::string(1, c));
     return keys;
+}
+
+// A board from {cell, value} pairs.
+inline std::array<int, 26> BoardOf(std::initializer_list<std::pair<int, int>> cells) {
+    std::array<int, 26> board{};
+    for (auto [cell, value] : cells) board[cell] = value;
+    return board;
+}
+
+// The game as a turn leaves it in the file once saved.
+inline TestGame SavedTurn(TestGame game, int state, const std::string& roll, int moves) {
+    game.State = state;
+    game.LastRoll = roll;
+    game.MoveCount = static_cast<uint16_t>(game.MoveCount + moves);
+    game.IdleDays = 0;
+    game.MoveText = {" ", " ", " ", " "};
+    return game;
+}
+
+// What the caller is sent once his turn is on disk.
+inline std::string TurnSavedBytes() {
+    return ClearPrompt() + Colour(0, 14, 0) + "Your Turn Is Saved..." + Colour(0, 15, 0) + "Press a Key.\r\n";
 }
