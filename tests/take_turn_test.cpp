@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include "door/session.h"
 #include "door/text.h"
+#include "game/take_turn.h"
+#include "play/dice.h"
 #include "play/move_entry.h"
 #include "support/call.h"
 #include "support/records.h"
@@ -321,6 +324,17 @@ TEST_F(TurnCall, AForfeitOfferedInTheTurnIsSavedUnlessTheMoveIsTakenBack) {
     }
 }
 
+TEST_F(TurnCall, WithoutTheBoardPictureTheCallEndsBeforeTheGameIsMarked) {
+    Put(Running(1));
+    std::remove("VORNBRD.ANS");
+    const auto before = Files();
+    CallResult call = Call("Ann Lee", {6, 5}, {"t", "1\r", "#", "\r"});
+    const std::string line = "ERROR - VORNBRD.ANS NOT FOUND!";
+    EXPECT_EQ(Cells(call.Snapshots.at(0), 25, 3, line.size()), line);
+    EXPECT_EQ(call.Sent.find("I hope you enjoyed"), std::string::npos);
+    EXPECT_EQ(Files(), before);
+}
+
 TEST_F(TurnCall, AHangUpDuringTheMoveLeavesTheGameInUse) {
     struct Case {
         std::string Mover;
@@ -405,6 +419,27 @@ TEST_F(TurnCall, AChangeOfATurnThatFailsLeavesEveryFileAsItWas) {
             EXPECT_EQ(call.Sent.find("From: "), std::string::npos) << c.What;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dice, EachFaceOfEachDieAboutASixthOfTheTime) {
+    StartDoorForTest(true, ColorAnsiDisplay);
+    int faces[2][7] = {};
+    const int rolls = 6000;
+    for (int i = 0; i < rolls; ++i) {
+        RollDice();
+        ASSERT_TRUE(Die1 >= 1 && Die1 <= 6 && Die2 >= 1 && Die2 <= 6);
+        ++faces[0][Die1];
+        ++faces[1][Die2];
+    }
+    for (int die = 0; die < 2; ++die)
+        for (int face = 1; face <= 6; ++face) {
+            EXPECT_GT(faces[die][face], rolls / 6 * 85 / 100) << "die " << die + 1 << " face " << face;
+            EXPECT_LT(faces[die][face], rolls / 6 * 115 / 100) << "die " << die + 1 << " face " << face;
+        }
 }
 
 }  // namespace
