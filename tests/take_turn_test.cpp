@@ -9,6 +9,7 @@
 
 #include "door/session.h"
 #include "door/text.h"
+#include "records/game_record.h"
 #include "game/take_turn.h"
 #include "play/dice.h"
 #include "play/move_entry.h"
@@ -87,14 +88,20 @@ TEST_F(TurnCall, BearingOffTheLastCheckerWinsPlainGammonOrBackgammon) {
 
 TEST_F(TurnCall, ATurnPassesTheMoveAndCountsItsCheckerMoves) {
     TestGame game = Running(2);
+    game.Board[8] = 2, game.Board[7] = 1;  // a blot of Ann's
     game.IdleDays = 5;
     game.MoveCount = 7;
     Put(game);
-    // Bob: 1 to 7 with the 6, 12 to 17 with the 5.
-    Call("Bob Stone", {6, 5}, {"t", "1\r", "a", "g", "l", "q", "\r", "\r", "x"});
+    // Bob: 1 to 7 with the 6, hitting the blot, then 12 to 17 with the 5.
+    CallResult call = Call("Bob Stone", {6, 5}, {"t", "1\r", "#", "a", "g", "#", "l", "q", "\r", "\r", "x"});
     TestGame saved = SavedTurn(game, 1, "65", 2);
-    saved.Board[1] = -1, saved.Board[7] = -1, saved.Board[12] = -4, saved.Board[17] = -4;
+    saved.Board[1] = -1, saved.Board[7] = -1, saved.Board[Player1Bar] = 1, saved.Board[12] = -4, saved.Board[17] = -4;
     EXPECT_EQ(Slot(), GameBytes(saved));
+    // Ann's bar shows a checker once it holds one; Bob's checker stands in the blot's cell.
+    EXPECT_EQ(Cells(call.Snapshots.at(0), 51, 5, 3), "\xB0\xB0\xB0");
+    EXPECT_EQ(Cells(call.Snapshots.at(1), 51, 5, 3), "(*)");
+    EXPECT_EQ(Cells(call.Snapshots.at(1), 55, 19, 3), "(-)");
+    EXPECT_EQ(Cells(call.Snapshots.at(1), 55, 18, 3), "   ");
     EXPECT_EQ(dir.Read("VORNHIST.DAT"), Ann + Bob);
 }
 
