@@ -220,7 +220,8 @@ TEST_F(JoinCall, TooFewPointsToJoinOrNoneAtAll) {
             << c.Points;
         EXPECT_EQ(call.Sent.find("Current Open Games") != std::string::npos, c.ListShown) << c.Points;
         EXPECT_EQ(dir.Read("VORN4.DAT"), GameBytes(open));
-        EXPECT_EQ(AnnsPoints(), c.Points);
+        // Without points and without a game of her own she leaves the history file at exit.
+        EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.Points > 0 ? Bob + PlayerBytes("Ann Lee", c.Points) : Bob);
     }
 }
 

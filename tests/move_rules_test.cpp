@@ -100,6 +100,7 @@ TEST(MoveRules, CanMove) {
         {"all dice used", Start(), 0, 0, false},
         {"a lower die only, checkers on higher points", Position({{6, 1}, {5, -2}, {4, 14}, {3, -2}}), 1, 1, false},
         {"exact bear-off", Position({{4, 1}, {6, 14}, {5, -2}, {2, -2}}), 4, 1, true},
+        {"every checker already off", Position({{20, -15}}), 6, 5, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CanMove(c.Position, P1, c.Die1, c.Die2), c.Can) << c.What;

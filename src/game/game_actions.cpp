@@ -53,7 +53,7 @@ bool JoinOpenGame(int slot) {
 }  // namespace
 
 int DrawFirstMover() {
-    SeedRandomFromClock();
+    SeedRandom();
     return RandomFrom1To(2);
 }
 

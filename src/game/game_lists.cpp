@@ -6,7 +6,6 @@
 #include "door/text.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
-#include "game/program.h"
 
 namespace {
 

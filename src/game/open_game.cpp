@@ -11,6 +11,7 @@
 #include "records/game_files.h"
 #include "records/game_record.h"
 #include "game/program.h"
+#include "play/move_entry.h"
 #include "records/history.h"
 
 int SelectedGame = 0;

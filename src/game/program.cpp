@@ -14,15 +14,18 @@
 #include "records/game_record.h"
 #include "game/open_game.h"
 #include "game/random.h"
+#include "game/take_turn.h"
+#include "game/turn_check.h"
 #include "platform/host.h"
 #include "play/board_screen.h"
 #include "play/dice.h"
+#include "play/move_entry.h"
+#include "records/game_files.h"
+#include "records/game_results.h"
 #include "records/history.h"
 
 bool GameLoaded = false;
 bool GameCreated = false;
-bool Forfeiting = false;
-int MaxGames = 25;
 
 namespace {
 
@@ -116,6 +119,7 @@ void MainMenu() {
             case 'D': DisplayGame(); break;
             case 'I': ShowInstructions(); break;
             case 'L': LeaveGame(); break;
+            case 'T': TakeTurn(); break;
             default: break;  // the game's other actions
         }
     }
@@ -133,6 +137,7 @@ void ShowInstructions() {
 }
 
 void Farewell() {
+    RetireBankruptCaller();
     DoorClearScreen();
     DoorGotoXY(10, 5);
     DoorWriteColor(0, 14, 0, " I hope you enjoyed your stay, ", false);
@@ -155,6 +160,9 @@ void ResetProgramState() {
     CallerRecordIndex = 0;
     Player = PlayerRecord{};
     Die1 = Die2 = DieLeft1 = DieLeft2 = 0;
+    MovesLeft = MoveIndex = 0;
+    CannotMove = false;
+    CallerIsPlayer1 = CallerIsPlayer2 = TurnAllowed = false;
     BorneOff1 = BorneOff2 = 0;
     ResetRandom();
 }

@@ -1,8 +1,13 @@
-// Chance for the game: the first mover of a joined game, later the dice. The generator
-// is seeded from the time of day each time a draw begins, as the turn flow expects.
+// Chance for the game: the first mover of a joined game and the dice. Each draw begins
+// by seeding the standard library's generator from the system's entropy and the clock.
 #pragma once
+#include <vector>
 
-void SeedRandomFromClock();
+void SeedRandom();
 // A number from 1 to highest, each as likely as the others.
 int RandomFrom1To(int highest);
 void ResetRandom();
+
+// For tests only, which must know the dice: the next draws, in order, come from draws
+// instead of the generator. Nothing in the door calls it.
+void UseDrawsForTest(std::vector<int> draws);

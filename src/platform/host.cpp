@@ -224,6 +224,7 @@ void DeliverScriptStep() {
         case ScriptSource::Line: FakeLineReceive(step.Bytes); break;
         case ScriptSource::Signal: OnSignal(step.Signal); break;
         case ScriptSource::Snapshot: Host.Snapshots.push_back(Host.Screen); break;
+        case ScriptSource::Check: step.Check(); break;
     }
 }
 

@@ -3,6 +3,7 @@
 // door blocks in, signals, and the one way out of the program.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,14 @@ void HostOnLineIdleCheck(bool (*check)());
 
 // ---- Running a whole call in a test ----
 
-enum class ScriptSource : uint8_t { Keyboard, Line, Signal, Snapshot };
+enum class ScriptSource : uint8_t { Keyboard, Line, Signal, Snapshot, Check };
 
 struct ScriptStep {
     ScriptSource Source = ScriptSource::Keyboard;
     std::string Bytes;         // keyboard bytes (decoded as a terminal's) or caller bytes
     uint32_t DelayTicks = 0;   // ticks to wait, after the step before, with all input read
     int Signal = 0;            // for ScriptSource::Signal
+    std::function<void()> Check;  // for ScriptSource::Check: run at that moment of the call
 };
 
 // Thrown when the script has run out and the door keeps waiting: a test that forgot a key.

@@ -133,8 +133,12 @@ void DrawPips(uint8_t value, int rowOffset) {
 
 }  // namespace
 
-void DrawBoardScreen(bool withDice) {
+void RequireBoardPicture() {
     if (!FileExists("VORNBRD.ANS")) StopWithoutPicture();
+}
+
+void DrawBoardScreen(bool withDice) {
+    RequireBoardPicture();
     if (withDice) DrawDice();
     DrawCube();
     DoorGotoXY(1, 12);

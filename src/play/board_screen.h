@@ -12,6 +12,9 @@ extern uint8_t BorneOff1, BorneOff2;
 // Everything but the picture, which the caller has just sent; the dice only during a
 // turn. Without the picture file the program ends.
 void DrawBoardScreen(bool withDice);
+// The first step of DrawBoardScreen on its own: without the picture file the program
+// ends here, so that a turn can make sure of it before it marks its game as in use.
+void RequireBoardPicture();
 void DrawDice();
 // Blanks die 1 or 2, frame and all, and marks it used.
 void ClearDie(int which);

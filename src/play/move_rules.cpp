@@ -41,6 +41,9 @@ int RearPoint(const Board& board, Side side) {
 bool AllHome(Side side, int rearPoint) { return PipsToOff(side, rearPoint) <= 6; }
 
 bool CanMove(const Board& board, Side side, int dieLeft1, int dieLeft2) {
+    // Every checker off, yet asked to move: he bore the last one off in a turn in which he
+    // also offered a forfeit, and the opponent played on. No die can move what is not there.
+    if (BorneOff(board, side) >= CheckersPerSide) return false;
     const int rear = RearPoint(board, side);
     const int dice[2] = {dieLeft1, dieLeft2};
     if (CheckersOn(board, side, BarCell(side)) > 0) {

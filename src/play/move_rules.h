@@ -41,7 +41,7 @@ int RearPoint(const Board& board, Side side);
 bool AllHome(Side side, int rearPoint);
 
 // True when some single checker move is legal with a die still left (a die of 0 is used
-// up and takes no part).
+// up and takes no part). A side with no checker left on the board or the bar cannot move.
 bool CanMove(const Board& board, Side side, int dieLeft1, int dieLeft2);
 
 // The die a checker move from a cell to a point (or OffCode) matches: 1 or 2, or 0 when

@@ -9,15 +9,19 @@
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
 
+int MaxGames = 25;
+
 std::string GameFileName(int slot) { return "VORN" + IntToText(slot) + ".DAT"; }
 
-SlotStatus ReadGame(int slot, std::string* problem) {
+SlotStatus ReadGame(int slot, std::string* problem) { return ReadGame(slot, Game, problem); }
+
+SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem) {
     auto damaged = [&](const std::string& what) {
         if (problem) *problem = what;
         return SlotStatus::Damaged;
     };
     GameRecordBytes bytes{};
-    Game = UnpackGame(bytes);
+    game = UnpackGame(bytes);
     DataFileLookup file = LookUpDataFile("", GameFileName(slot));
     if (file.State == DataFileState::Missing) return SlotStatus::Free;
     if (file.State == DataFileState::Damaged) return damaged(file.Problem);
@@ -26,10 +30,28 @@ SlotStatus ReadGame(int slot, std::string* problem) {
         if (errno == ENOENT) return SlotStatus::Free;  // deleted since it was looked up
         return damaged(std::string("cannot be read: ") + std::strerror(errno));
     }
-    Game = UnpackGame(bytes);
+    game = UnpackGame(bytes);
     if (got < static_cast<long long>(GameRecordSize)) return damaged("shorter than a game record");
-    if (!GameIsSound(Game)) return damaged("not a sound game record");
+    if (!GameIsSound(game)) return damaged("not a sound game record");
     return SlotStatus::Game;
+}
+
+bool CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected) {
+    if (!ChangeGoesOn(change)) return false;
+    GameRecord now;
+    std::string problem;
+    switch (ReadGame(slot, now, &problem)) {
+        case SlotStatus::Damaged:
+            FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+            return false;
+        case SlotStatus::Free:
+            FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game file has gone", ENOENT);
+            return false;
+        case SlotStatus::Game: break;
+    }
+    if (now.Player1 == expected.Player1 && now.Player2 == expected.Player2 && now.State == expected.State) return true;
+    FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game has changed since it was read", 0);
+    return false;
 }
 
 namespace {

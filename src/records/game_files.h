@@ -11,14 +11,25 @@
 
 enum class SlotStatus : uint8_t { Free, Game, Damaged };
 
+// The number of game slots, 25 once the program has started.
+extern int MaxGames;
+
 std::string GameFileName(int slot);
 
 // Reads slot's record into Game when the slot holds a game (otherwise Game holds what
 // could be read, the rest zero). problem, when given, gets what is wrong with a damaged
 // slot, in words for the error log.
 SlotStatus ReadGame(int slot, std::string* problem = nullptr);
+// The same into game, leaving Game as it is.
+SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem = nullptr);
 
-// The steps of a change on game files (see game/data_change.h).
+// The check of a change on a game read earlier in the action: the slot must still hold
+// that game (the same players) in the same state. Between the reading and the change the
+// caller was waiting at a key, and meanwhile the maintenance of another node may have
+// removed the game, or the same caller on another node have played it.
+bool CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected);
+
+// The steps of a change on game files (see records/data_change.h).
 // game over slot's existing file.
 bool WriteGame(DataChange& change, int slot, const GameRecord& game);
 // A new file for game in the free slot.

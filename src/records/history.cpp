@@ -9,6 +9,7 @@
 #include "records/config.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
+#include "platform/wholefile.h"
 
 uint32_t CallerRecordIndex = 0;
 PlayerRecord Player;
@@ -55,11 +56,11 @@ bool CreateHistoryFile(DataChange& change, const PlayerRecord& record) {
     return true;
 }
 
-// The caller's record number, or false with the change failed when the file cannot be
-// read to its end. Not found: the number of whole records.
-bool SearchCaller(DataChange& change, const std::string& path, uint32_t& index) {
+// Hands visit the number and name of each whole record in file order, until visit says
+// stop by giving false. False, with the change failed, when the file cannot be read.
+template <typename Visit>
+bool ScanPlayerNames(DataChange& change, const std::string& path, Visit visit) {
     const uint32_t count = PlayerCount();
-    const std::string caller = StoredName(Door.UserName);
     std::vector<uint8_t> block;
     for (uint32_t first = 0; first < count; first += SearchBlock) {
         const uint32_t records = std::min(SearchBlock, count - first);
@@ -72,14 +73,22 @@ bool SearchCaller(DataChange& change, const std::string& path, uint32_t& index) 
             const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
             const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
             const std::string_view name(reinterpret_cast<const char*>(&at[PlayerNameAt + 1]), length);
-            if (NamesMatch(name, caller)) {
-                index = first + i;
-                return true;
-            }
+            if (!visit(first + i, name)) return true;
         }
     }
-    index = count;
     return true;
+}
+
+// The caller's record number, or false with the change failed when the file cannot be
+// read to its end. Not found: the number of whole records.
+bool SearchCaller(DataChange& change, const std::string& path, uint32_t& index) {
+    const std::string caller = StoredName(Door.UserName);
+    index = PlayerCount();
+    return ScanPlayerNames(change, path, [&](uint32_t number, std::string_view name) {
+        if (!NamesMatch(name, caller)) return true;
+        index = number;
+        return false;
+    });
 }
 
 }  // namespace
@@ -174,4 +183,50 @@ bool WriteCallerPoints(DataChange& change, int64_t amount) {
     if (WritePlayerRecord(change, CallerRecordIndex, Player)) return true;
     Player.Points = before;
     return false;
+}
+
+bool FindPlayers(DataChange& change, std::string_view first, std::string_view second, uint32_t& firstIndex,
+                 uint32_t& secondIndex) {
+    firstIndex = secondIndex = NoPlayer;
+    if (!ChangeGoesOn(change)) return false;
+    DataFileLookup file = LookUpDataFile("", HistoryFileName);
+    if (file.State == DataFileState::Missing) return true;
+    if (file.State == DataFileState::Damaged) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
+        return false;
+    }
+    return ScanPlayerNames(change, file.Path, [&](uint32_t number, std::string_view name) {
+        if (NamesMatch(name, first)) firstIndex = number;
+        if (NamesMatch(name, second)) secondIndex = number;
+        return true;
+    });
+}
+
+bool RemovePlayerRecord(DataChange& change, uint32_t index) {
+    if (!ChangeGoesOn(change)) return false;
+    std::string path;
+    if (!FindHistoryFile(change, path)) return false;
+    std::vector<uint8_t> old;
+    if (!ReadWholeFile(path, old)) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
+        return false;
+    }
+    const size_t count = old.size() / PlayerRecordSize;
+    if (index >= count) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the player's record is not there", 0);
+        return false;
+    }
+    // The records after it close up; a piece of a record at the end is no player and goes.
+    std::vector<uint8_t> rest(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(count * PlayerRecordSize));
+    const auto at = rest.begin() + static_cast<std::ptrdiff_t>(size_t{index} * PlayerRecordSize);
+    rest.erase(at, at + PlayerRecordSize);
+    const bool done = rest.empty() ? DeleteFile(path) : ReplaceFile(path, rest, ReplaceMode::Any);
+    if (!done) {
+        FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle,
+                       rest.empty() ? "the history file could not be deleted" : "the history file could not be written",
+                       errno);
+        return false;
+    }
+    AddUndo(change, {UndoStep::Action::PutBack, HistoryFileTitle, path, std::move(old), 0});
+    return true;
 }

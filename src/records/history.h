@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/data_change.h"
 #include "records/player_record.h"
@@ -46,3 +47,17 @@ bool ReadCallerRecord(DataChange& change);
 // The step that moves Player's points by amount (AddPoints) and writes Player over the
 // caller's record.
 bool WriteCallerPoints(DataChange& change, int64_t amount);
+
+// A name with no record in the history file.
+constexpr uint32_t NoPlayer = UINT32_MAX;
+
+// The check of a change that settles a game: the record numbers of the players named
+// first and second, each the last record whose name matches, or NoPlayer. No history
+// file holds nobody; a damaged one, or one that cannot be read, fails the change.
+bool FindPlayers(DataChange& change, std::string_view first, std::string_view second, uint32_t& firstIndex,
+                 uint32_t& secondIndex);
+
+// The step that takes record index out of the history file, the records after it closing
+// up. The file is replaced whole, so that it is never left torn; without the record it
+// would be empty, and is deleted instead.
+bool RemovePlayerRecord(DataChange& change, uint32_t index);

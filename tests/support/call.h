@@ -33,17 +33,22 @@ private:
 };
 
 inline ScriptStep Key(std::string bytes, double afterSeconds = 0) {
-    return {ScriptSource::Keyboard, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0};
+    return {ScriptSource::Keyboard, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0, {}};
 }
 inline ScriptStep Caller(std::string bytes, double afterSeconds = 0) {
-    return {ScriptSource::Line, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0};
+    return {ScriptSource::Line, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0, {}};
 }
 inline ScriptStep RaiseSignal(int signal, double afterSeconds = 0) {
-    return {ScriptSource::Signal, {}, static_cast<uint32_t>(afterSeconds * 18.2065), signal};
+    return {ScriptSource::Signal, {}, static_cast<uint32_t>(afterSeconds * 18.2065), signal, {}};
 }
 
 // A copy of the local screen as it is when the door next waits for input.
-inline ScriptStep Snapshot() { return {ScriptSource::Snapshot, {}, 0, 0}; }
+inline ScriptStep Snapshot() { return {ScriptSource::Snapshot, {}, 0, 0, {}}; }
+// check runs when the door next waits for input, in the middle of the call: it may look
+// at the data files or change them under the door.
+inline ScriptStep RunCheck(std::function<void()> check) {
+    return {ScriptSource::Check, {}, 0, 0, std::move(check)};
+}
 
 // A remote caller who chooses Color ANSI, types each of keys at the door's next wait
 // ("#" takes a snapshot of the local screen instead), then quits with Q.

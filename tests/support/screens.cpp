@@ -23,6 +23,8 @@ std::string Clear() { return Colour(0, 7, 0) + E + "[2J"; }
 
 std::string Goto(int column, int row) { return E + "[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
+std::string ClearPrompt() { return Goto(25, 22) + Colour(0, 0, 0) + std::string(50, ' ') + "\r\n" + Goto(25, 22); }
+
 std::string DisplayChoiceBytes() {
     return E + "[2J" + "Morvath Software Ltd. Sillwick V1.01\r\nChoose a display option:\r\n" +
            std::string(44, '\xCD') +

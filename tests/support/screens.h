@@ -9,6 +9,8 @@ std::string Colour(int background, int foreground, int blink);
 std::string Clear();
 // DoorGotoXY.
 std::string Goto(int column, int row);
+// ClearPromptLine: the prompt line of a turn blanked, the cursor at its start.
+std::string ClearPrompt();
 // The local screen's attribute byte of a colour pair.
 inline int Attr(int background, int foreground, int blink = 0) {
     return (blink ? 0x80 : 0) | (background << 4) | foreground;

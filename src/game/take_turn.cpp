@@ -1,0 +1,177 @@
+#include "game/take_turn.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/input.h"
+#include "door/output.h"
+#include "door/text.h"
+#include "game/game_lists.h"
+#include "game/open_game.h"
+#include "game/program.h"
+#include "game/random.h"
+#include "game/turn_check.h"
+#include "play/board_screen.h"
+#include "play/dice.h"
+#include "play/move_entry.h"
+#include "records/data_change.h"
+#include "records/game_files.h"
+#include "records/game_record.h"
+#include "records/game_results.h"
+
+namespace {
+
+Side CallerSide() { return CallerIsPlayer1 ? Side::Player1 : Side::Player2; }
+
+int SideNumber(Side side) { return side == Side::Player1 ? 1 : 2; }
+
+char UpperKey() {
+    const char key = static_cast<char>(DoorReadKey());
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+// The game of the slot deleted and settled, as one change. False when it could not be
+// made (the caller has been told).
+bool EndGame(const GameRecord& game, const GameResult& result) {
+    DataChange change;
+    CheckGameUnchanged(change, SelectedGame, Game);
+    DeleteGame(change, SelectedGame);
+    RecordGameResult(change, game, result);
+    return FinishDataChange(change);
+}
+
+// The opponent forfeited in his last turn; any key but Y plays on. True when the turn
+// goes on.
+bool AnswerForfeit(Side side) {
+    DoorClearScreen();
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, 14, 0, "     Your opponent forfeited the game, Accept (y/N)?", true);
+    if (UpperKey() != 'Y') {
+        DoorNewLine();
+        DoorWriteColor(0, 15, 0, "     You decide to continue punishing your opponent.", true);
+        DoorWaitReturn();
+        return true;
+    }
+    Forfeiting = true;
+    EndGame(Game, {SideNumber(side), true, false, false});
+    return false;
+}
+
+// The opponent doubled in his last turn; any key but N accepts. True when the turn goes on.
+bool AnswerDouble(Side side) {
+    DoorClearScreen();
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, 15, 0, CenterText("Your opponent DOUBLED! - Accept(Y/n)? (No = Forfeit):", 78), false);
+    if (UpperKey() != 'N') {
+        Game.DoublePending = 0;  // reaches the file with the moving state
+        return true;
+    }
+    // Refused, the double never was: the game is lost at the stake before it.
+    GameRecord refused = Game;
+    refused.Wager = Game.Wager / 2;
+    if (!EndGame(refused, {SideNumber(Opponent(side)), false, false, false})) return false;
+    Game = refused;
+    DoorClearScreen();
+    DoorGotoXY(1, 5);
+    DoorWriteColor(0, 15, 0, CenterText("You lose the match!", 78), true);
+    DoorWaitReturn();
+    return false;
+}
+
+GameState MovingState(Side side) { return side == Side::Player1 ? Player1Moving : Player2Moving; }
+
+// The game file marked as being moved, before the dice are drawn: a caller who hangs up
+// on a roll he dislikes finds the game in use, not waiting for another roll.
+bool MarkMoving(Side side) {
+    GameRecord moving = Game;
+    moving.State = MovingState(side);
+    DataChange change;
+    CheckGameUnchanged(change, SelectedGame, Game);
+    WriteGame(change, SelectedGame, moving);
+    return FinishDataChange(change);
+}
+
+const char* WinMessage(const GameResult& result) {
+    if (result.Gammon) return "You Gammoned!! - Press a Key ";
+    if (result.Backgammon) return "You Backgammoned!!! - Press a Key";
+    return "You WON The Match! - Press a Key";
+}
+
+}  // namespace
+
+void TakeTurn() {
+    const std::string answer = ListYourGames('T');
+    if (answer == "Q" || !ValidateSlot(answer)) return;
+    OpenGame(SelectedGame);
+    if (GameCreated || !GameLoaded) return;
+    if (!TurnCheck()) return;
+    const Side side = CallerSide();
+    const GameState opponentForfeited = side == Side::Player1 ? Player2Forfeited : Player1Forfeited;
+    if (Game.State == opponentForfeited && !AnswerForfeit(side)) return;
+    if (Game.DoublePending == 1 && !AnswerDouble(side)) return;
+    DoorShowFile("Vornbrd.ans");
+    RollDice();
+    StartMoves();
+    RequireBoardPicture();
+    if (!MarkMoving(side)) return;
+    // Drawn with the state the turn began with, whose marker shows the mover.
+    DrawBoardScreen(true);
+    Game.State = MovingState(side);
+    if (TakeMoves(side, SelectedGame) == MovePhase::GameGone) return;
+    if (CannotMove) {
+        ClearPromptLine();
+        DoorWriteColor(0, 12, 1, "You Cannot Move! - Press a Key", true);
+        DoorReadKey();
+    }
+    SaveTurn();
+}
+
+void RollDice() {
+    SeedRandom();
+    Die1 = static_cast<uint8_t>(RandomFrom1To(6));
+    Die2 = static_cast<uint8_t>(RandomFrom1To(6));
+}
+
+void SaveTurn() {
+    const Side side = CallerSide();
+    GameRecord saved = Game;
+    GameResult result{SideNumber(side), false, false, false};
+    bool won = false;
+    if (Forfeiting) {
+        saved.State = side == Side::Player1 ? Player1Forfeited : Player2Forfeited;
+    } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
+        won = true;
+        const WinKind kind = KindOfWin(Game.Board, side);
+        result.Gammon = kind == WinKind::Gammon;
+        result.Backgammon = kind == WinKind::Backgammon;
+        saved.State = side == Side::Player1 ? Player1Won : Player2Won;
+        saved.Wager = StakeWon(Game, result);
+    } else {
+        saved.State = side == Side::Player1 ? Player2ToMove : Player1ToMove;
+    }
+    saved.LastRoll = IntToText(std::max(Die1, Die2)) + IntToText(std::min(Die1, Die2));
+    saved.MoveText = {" ", " ", " ", " "};
+    // A turn without a single move made adds nothing.
+    if (!CannotMove || MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + MoveIndex);
+    saved.IdleDays = 0;
+    {
+        // On disk before the caller is told: an end of the call at one of the keys below
+        // loses nothing.
+        DataChange change;
+        CheckGameUnchanged(change, SelectedGame, Game);
+        WriteGame(change, SelectedGame, saved);
+        if (won) RecordGameResult(change, Game, result);
+        if (!FinishDataChange(change)) return;
+    }
+    Game = saved;
+    ClearPromptLine();
+    DoorWriteColor(0, 14, 0, "Your Turn Is Saved...", false);
+    DoorWriteColor(0, 15, 0, "Press a Key.", true);
+    DoorReadKey();
+    if (!won) return;
+    ClearPromptLine();
+    DoorWriteColor(0, 15, 1, WinMessage(result), true);
+    DoorReadKey();
+}

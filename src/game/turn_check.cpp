@@ -1,0 +1,83 @@
+#include "game/turn_check.h"
+
+#include <cstdint>
+
+#include "door/input.h"
+#include "door/output.h"
+#include "game/open_game.h"
+#include "records/data_change.h"
+#include "records/game_files.h"
+#include "records/game_record.h"
+
+bool CallerIsPlayer1 = false;
+bool CallerIsPlayer2 = false;
+bool TurnAllowed = false;
+
+namespace {
+
+enum class Verdict : uint8_t { Allowed, NotAPlayer, OpponentsMove, AlreadyWon, Lost, TakesTwo, Player1Taking, Player2Taking };
+
+// By State 1..9, for the caller as player 1 and as player 2; index 0 is no state.
+constexpr Verdict Verdicts[10][2] = {
+    {Verdict::TakesTwo, Verdict::TakesTwo},
+    {Verdict::Allowed, Verdict::OpponentsMove},            // Player1ToMove
+    {Verdict::OpponentsMove, Verdict::Allowed},            // Player2ToMove
+    {Verdict::AlreadyWon, Verdict::Lost},                  // Player1Won
+    {Verdict::Lost, Verdict::AlreadyWon},                  // Player2Won
+    {Verdict::TakesTwo, Verdict::TakesTwo},                // Open
+    {Verdict::OpponentsMove, Verdict::Allowed},            // Player1Forfeited
+    {Verdict::Allowed, Verdict::OpponentsMove},            // Player2Forfeited
+    {Verdict::Player1Taking, Verdict::Player1Taking},      // Player1Moving
+    {Verdict::Player2Taking, Verdict::Player2Taking},      // Player2Moving
+};
+
+struct Refusal {
+    const char* Text;
+    int Foreground, Blink;
+};
+
+Refusal RefusalFor(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::OpponentsMove: return {"It is still your opponent's Move", 14, 0};
+        case Verdict::AlreadyWon: return {"You have already won this match!", 15, 0};
+        case Verdict::Lost: return {"This match is over...You have lost.", 11, 0};
+        case Verdict::TakesTwo: return {"     It takes 2 to play!!!", 15, 0};
+        case Verdict::Player1Taking: return {"     Player 1 taking move.", 14, 0};
+        case Verdict::Player2Taking: return {"     Player 2 taking move.", 14, 0};
+        case Verdict::NotAPlayer:
+        case Verdict::Allowed: break;
+    }
+    return {"You are not a player in this match!", 12, 1};
+}
+
+void ShowRefusal(const Refusal& refusal) {
+    DoorClearScreen();
+    DoorGotoXY(25, 3);
+    DoorWriteColor(0, refusal.Foreground, refusal.Blink, refusal.Text, true);
+    DoorWaitReturn();
+}
+
+}  // namespace
+
+bool TurnCheck() {
+    TurnAllowed = false;
+    const std::string caller = CallerName();
+    CallerIsPlayer1 = Game.Player1 == caller;
+    CallerIsPlayer2 = Game.Player2 == caller;
+    const Verdict verdict = !CallerIsPlayer1 && !CallerIsPlayer2
+                                ? Verdict::NotAPlayer
+                                : Verdicts[Game.State <= 9 ? Game.State : 0][CallerIsPlayer1 ? 0 : 1];
+    if (verdict == Verdict::Allowed) {
+        TurnAllowed = true;
+        return true;
+    }
+    if (verdict == Verdict::Lost) {
+        // Seeing the loss is what frees the slot; the loss is shown once the game is gone.
+        DataChange change;
+        CheckGameUnchanged(change, SelectedGame, Game);
+        DeleteGame(change, SelectedGame);
+        if (!FinishDataChange(change)) return false;
+    }
+    ShowRefusal(RefusalFor(verdict));
+    return false;
+}

@@ -1,0 +1,150 @@
+#include "play/move_entry.h"
+
+#include <string>
+
+#include "door/clock.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "play/board_screen.h"
+#include "play/dice.h"
+#include "records/data_change.h"
+#include "records/error_log.h"
+#include "records/game_files.h"
+#include "records/game_record.h"
+
+uint8_t MovesLeft = 0;
+uint8_t MoveIndex = 0;
+bool CannotMove = false;
+bool Forfeiting = false;
+
+namespace {
+
+char UpperKey() {
+    const char key = static_cast<char>(DoorReadKey());
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+// Keys until one is accepted; the others are ignored without echo.
+template <typename Accepts>
+char ReadAcceptedKey(Accepts accepts) {
+    for (;;) {
+        const char key = UpperKey();
+        if (accepts(key)) return key;
+    }
+}
+
+int LetterCell(char letter) { return letter - 64; }
+
+// Return, Y or N; Return is the answer the question names in capitals.
+char ReadYesNoOrReturn() {
+    return ReadAcceptedKey([](char key) { return key == 13 || key == 'Y' || key == 'N'; });
+}
+
+// The game as the turn wrote it before the move phase, read again from its file. False
+// when the slot no longer holds it: free, damaged (the caller is told), or another game.
+bool ReadTurnAgain(int slot) {
+    GameRecord again;
+    std::string problem;
+    switch (ReadGame(slot, again, &problem)) {
+        case SlotStatus::Damaged:
+            LogDataError(GameFileName(slot), problem, 0);
+            ShowDataFileError(GameFileName(slot), "DAMAGED");
+            return false;
+        case SlotStatus::Free: return false;
+        case SlotStatus::Game: break;
+    }
+    if (again.Player1 != Game.Player1 || again.Player2 != Game.Player2 || again.State != Game.State) return false;
+    Game = again;
+    Forfeiting = false;
+    return true;
+}
+
+}  // namespace
+
+void StartMoves() {
+    DieLeft1 = Die1;
+    DieLeft2 = Die2;
+    MovesLeft = Die1 == Die2 ? 4 : 2;
+    MoveIndex = 1;
+    CannotMove = false;
+}
+
+MovePhase TakeMoves(Side side, int slot) {
+    for (;;) {
+        if (!CanMove(side)) {
+            // Moves already made stand, unconfirmed.
+            CannotMove = true;
+            MovesLeft = 0;
+            return MovePhase::Played;
+        }
+        const CheckerMove move = EnterCheckerMove(side);
+        ApplyMove(Game.Board, side, move.FromCell, move.ToCell);
+        ++MoveIndex;
+        --MovesLeft;
+        DrawMove(move.ToCell, move.FromCell);
+        if (BorneOff(Game.Board, side) == CheckersPerSide) MovesLeft = 0;
+        if (MovesLeft > 0) continue;
+
+        --MoveIndex;
+        ClearPromptLine();
+        DoorWriteColor(0, 15, 0, "          Play This Move (Y/n)?", false);
+        if (ReadYesNoOrReturn() == 'N') {
+            ClearPromptLine();
+            DoorWriteColor(0, 14, 0, "   [Sigh] - Very well, try again...              ", true);
+            if (!ReadTurnAgain(slot)) return MovePhase::GameGone;
+            DrawPoints();
+            StartMoves();
+            DrawDice();
+            continue;
+        }
+        ClearPromptLine();
+        DoorWriteColor(0, 15, 0, "           Send a Note (y/N)?", false);
+        ReadYesNoOrReturn();
+        return MovePhase::Played;
+    }
+}
+
+CheckerMove EnterCheckerMove(Side side) {
+    for (;;) {
+        CheckerMove move;
+        ClearPromptLine();
+        DoorWriteColor(0, 14, 0, "From: ", false);
+        char fromLetter = 0;
+        if (CheckersOn(Game.Board, side, BarCell(side)) > 0) {
+            // Checkers on the bar must come in first, so there is nothing to ask.
+            move.FromCell = BarCell(side);
+            DoorWriteColor(7, 1, 0, "BAR", false);
+            DoorDelay(side == Side::Player1 ? 1 : 2);
+        } else {
+            fromLetter = ReadAcceptedKey([](char key) { return key >= 'A' && key <= 'X'; });
+            DoorWriteColor(0, 14, 0, std::string(1, fromLetter), false);
+            move.FromCell = LetterCell(fromLetter);
+            if (CheckersOn(Game.Board, side, move.FromCell) == 0) {
+                ShowIllegalMove();
+                continue;
+            }
+        }
+        DoorWriteColor(0, 14, 0, "   To: ", false);
+        const char toLetter =
+            ReadAcceptedKey([fromLetter](char key) { return key >= 'A' && key <= 'Z' && key != fromLetter; });
+        DoorWriteColor(0, 15, 0, std::string(1, toLetter), false);
+        move.ToCell = toLetter == 'Z' ? OffCode : LetterCell(toLetter);
+        const int die = MatchingDie(Game.Board, side, move.FromCell, move.ToCell, DieLeft1, DieLeft2);
+        if (die == 0) {
+            ShowIllegalMove();
+            continue;
+        }
+        move.BearingOff = move.ToCell == OffCode;
+        // With doubles the first two moves leave both dice standing, so both keep matching.
+        if (MovesLeft < 3) ClearDie(die);
+        return move;
+    }
+}
+
+bool CanMove(Side side) { return CanMove(Game.Board, side, DieLeft1, DieLeft2); }
+
+void ShowIllegalMove() {
+    ClearPromptLine();
+    DoorWriteColor(0, 12, 1, "   Illegal Move - Hit a Key & Try Again!", false);
+    DoorReadKey();
+}

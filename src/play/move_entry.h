@@ -1,0 +1,44 @@
+// The move phase of one turn: the mover enters his roll one checker move at a time on
+// the prompt line, each tested by the rules and drawn at once, then confirms the whole
+// move or takes it back and enters it again. Works on Game's board and the dice left;
+// the turn flow saves the game afterwards.
+#pragma once
+#include <cstdint>
+
+#include "play/move_rules.h"
+
+// Values of the move phase, in memory only.
+extern uint8_t MovesLeft;  // checker moves still to enter: 4 for doubles, else 2, at the start
+extern uint8_t MoveIndex;  // 1-based number of the move being entered; the moves made once confirmed
+extern bool CannotMove;    // the mover was left without a legal checker move
+// The mover offered a forfeit in this turn. Cleared whenever the game is read again from
+// its file, and before every menu action.
+extern bool Forfeiting;
+
+// The dice left, the moves to make and the move counter from the roll.
+void StartMoves();
+
+enum class MovePhase : uint8_t {
+    Played,    // the move is confirmed, or the mover could not move (CannotMove)
+    GameGone,  // taking the move back found the game gone or damaged: nothing is to be saved
+};
+
+// The whole move phase for side in the game of slot, after the roll, StartMoves and the
+// board with its dice are on the screen and the game file holds the moving state.
+MovePhase TakeMoves(Side side, int slot);
+
+struct CheckerMove {
+    int FromCell = 0;  // a point, or the side's bar cell
+    int ToCell = 0;    // a point, or OffCode
+    bool BearingOff = false;
+};
+
+// Reads one legal checker move, asking again after every illegal one, and uses up the
+// die it matched (from the third move of doubles on, and for every move otherwise).
+CheckerMove EnterCheckerMove(Side side);
+
+// Some checker move is legal on Game's board with the dice left.
+bool CanMove(Side side);
+
+// The refusal on the prompt line and a key.
+void ShowIllegalMove();

@@ -1,0 +1,83 @@
+#include "records/game_results.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/session.h"
+#include "records/game_files.h"
+#include "records/history.h"
+
+namespace {
+
+int16_t OneMore(int16_t count) { return count == INT16_MAX ? count : static_cast<int16_t>(count + 1); }
+
+int64_t CountedStake(int32_t wager, const GameResult& result) {
+    int64_t stake = wager;
+    if (result.Gammon) stake *= 2;
+    if (result.Backgammon) stake *= 3;
+    return stake;
+}
+
+// Reads record index, lets settle change it, and writes it back: a step of the change.
+template <typename Settle>
+bool SettlePlayer(DataChange& change, uint32_t index, Settle settle) {
+    if (!ChangeGoesOn(change)) return false;
+    if (index == NoPlayer) return true;
+    PlayerRecord record;
+    if (!ReadPlayerRecord(index, record)) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "a player's record cannot be read", 0);
+        return false;
+    }
+    settle(record);
+    return WritePlayerRecord(change, index, record);
+}
+
+// The caller takes part in a game that is still to be played: one of its players is
+// to move, or it waits for its second player. A damaged slot may be such a game too.
+bool InLiveGame() {
+    for (int slot = 1; slot <= MaxGames; ++slot) {
+        GameRecord game;
+        const SlotStatus status = ReadGame(slot, game);
+        if (status == SlotStatus::Damaged) return true;
+        if (status != SlotStatus::Game) continue;
+        if (!NamesMatch(Door.UserName, game.Player1) && !NamesMatch(Door.UserName, game.Player2)) continue;
+        if (game.State < Player1Won || game.State == Open) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t StakeWon(const GameRecord& game, const GameResult& result) {
+    return static_cast<int32_t>(std::min<int64_t>(CountedStake(game.Wager, result), MaxSoundWager));
+}
+
+bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result) {
+    uint32_t first = NoPlayer, second = NoPlayer;
+    if (!FindPlayers(change, game.Player1, game.Player2, first, second)) return false;
+    const bool firstWon = result.WinningSide == 1;
+    const int64_t stake = CountedStake(game.Wager, result);
+    SettlePlayer(change, firstWon ? first : second, [&](PlayerRecord& winner) {
+        winner.Wins = OneMore(winner.Wins);
+        winner.GamesPlayed = OneMore(winner.GamesPlayed);
+        winner.Points = AddPoints(winner.Points, stake + game.Wager);
+    });
+    SettlePlayer(change, firstWon ? second : first, [&](PlayerRecord& loser) {
+        loser.Losses = OneMore(loser.Losses);
+        loser.GamesPlayed = OneMore(loser.GamesPlayed);
+        loser.Points = AddPoints(loser.Points, -stake);
+        if (result.Forfeit) loser.Forfeits = OneMore(loser.Forfeits);
+    });
+    return ChangeGoesOn(change);
+}
+
+void RetireBankruptCaller() {
+    PlayerRecord record;
+    if (!ReadPlayerRecord(CallerRecordIndex, record) || record.Points > 0) return;
+    // Another node may have closed the file up under this one since the caller came in.
+    if (!NamesMatch(record.PlayerName, Door.UserName)) return;
+    if (InLiveGame()) return;
+    DataChange change;
+    RemovePlayerRecord(change, CallerRecordIndex);
+    FinishDataChange(change);
+}

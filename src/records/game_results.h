@@ -1,0 +1,31 @@
+// What a finished game does to its players' records, and the removal of a caller who
+// has lost all his points.
+#pragma once
+#include <cstdint>
+
+#include "records/data_change.h"
+#include "records/game_record.h"
+
+// How a game ended.
+struct GameResult {
+    int WinningSide = 1;     // 1: the game's Player1 won, 2: its Player2
+    bool Forfeit = false;    // the loser gave the game up: a forfeit counts against him
+    bool Gammon = false;     // the stake counts twice
+    bool Backgammon = false; // the stake counts three times
+};
+
+// The game's stake as the result counts it: doubled for a gammon, tripled for a
+// backgammon. A won game keeps it in its file, held to the most a game record may
+// carry, so that the lists show what was won and the loser can still read it.
+int32_t StakeWon(const GameRecord& game, const GameResult& result);
+
+// The steps of a change that settle game: the winner gets his stake back and the stake
+// as counted, the loser pays the stake as counted once more (he paid his own stake when
+// he joined); both have one more game played, the winner a win, the loser a loss and,
+// for a forfeit, a forfeit. A player with no record in the history file is passed over:
+// the other is still settled.
+bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result);
+
+// At the end of a visit: a caller with no points left who plays in no live game (one
+// to be moved or waiting for its second player) leaves the history file.
+void RetireBankruptCaller();
