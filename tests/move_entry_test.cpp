@@ -48,10 +48,10 @@ TEST_F(MoveEntryCall, KeysAndMovesTheRulesRefuse) {
     Put(Running(1));
     // From: Y, Z and 1 are no keys there; point 1 holds none of hers. To: her From letter is
     // no key, Y no destination, and 19 is held by five. Then 24 to 18 and 13 to 8. At the
-    // confirmation X is no key; at the note offer Y does nothing yet.
+    // confirmation X is no key; Return at the note offer means no.
     CallResult call = Call("Ann Lee", {6, 5},
-                           {"t", "1\r", "y", "z", "1", "a", " ", "x", "x", "y", " ", "x", "s", " ", "x", "r", "m", "h",
-                            "x", "\r", "y", "x"});
+                           {"t", "1\r", "m", "y", "z", "1", "a", " ", "x", "x", "y", " ", "x", "s", " ", "x", "r", "m", "h",
+                            "x", "\r", "\r", "x"});
     const std::string refusals = From + FromEcho('A') + Illegal + From + FromEcho('X') + To + ToEcho('Y') + Illegal +
                                  From + FromEcho('X') + To + ToEcho('S') + Illegal + From + FromEcho('X') + To +
                                  ToEcho('R');
@@ -88,7 +88,7 @@ TEST_F(MoveEntryCall, FromTheBarTheCheckerComesInWithAPauseAndNoKey) {
         TestGame game = Running(c.State);
         game.Board = c.Before;
         Put(game);
-        std::vector<std::string> keys{"t", "1\r"};
+        std::vector<std::string> keys{"t", "1\r", "m"};
         for (const std::string& key : Keys(c.Keys.substr(0, 3))) keys.push_back(key);
         // The second move, from the points.
         keys.push_back(c.State == 1 ? "f" : "s");
@@ -117,7 +117,7 @@ TEST_F(MoveEntryCall, DoublesLeaveBothDiceStandingForTheFirstTwoMoves) {
     Put(Running(1));
     // 24 to 21 twice, then 6 to 3 twice.
     CallResult call = Call("Ann Lee", {3, 3},
-                           {"t", "1\r", "#", "x", "u", "#", "x", "u", "#", "f", "c", "#", "f", "c", "#", "y", "\r", "x"});
+                           {"t", "1\r", "m", "#", "x", "u", "#", "x", "u", "#", "f", "c", "#", "f", "c", "#", "y", "\r", "x"});
     ASSERT_EQ(call.Snapshots.size(), 5u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(ShowsThree(call.Snapshots[i], 1)) << "before move " << i + 1;
@@ -137,7 +137,7 @@ TEST_F(MoveEntryCall, NAtTheConfirmationTakesTheWholeMoveBack) {
     Put(game);
     TestGame moving = game;
     moving.State = 8;
-    std::vector<ScriptStep> steps = Steps({"t", "1\r", "x", "r", "m", "h"});
+    std::vector<ScriptStep> steps = Steps({"t", "1\r", "m", "x", "r", "m", "h"});
     // Nothing reaches the file while the move is entered.
     steps.push_back(RunCheck([&] { EXPECT_EQ(Slot(), GameBytes(moving)); }));
     for (const ScriptStep& step : Steps({"n", "#", "m", "g", "m", "h", "y", "\r", "x"})) steps.push_back(step);
@@ -175,7 +175,7 @@ TEST_F(MoveEntryCall, TakingTheMoveBackFromAGameThatIsGoneEndsTheTurn) {
     };
     for (const Case& c : cases) {
         Put(Running(1));
-        std::vector<ScriptStep> steps = Steps({"t", "1\r", "x", "r", "m", "h"});
+        std::vector<ScriptStep> steps = Steps({"t", "1\r", "m", "x", "r", "m", "h"});
         steps.push_back(RunCheck([&] {
             if (c.File.empty())
                 std::remove("VORN1.DAT");

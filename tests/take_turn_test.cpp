@@ -62,7 +62,7 @@ TEST_F(TurnCall, BearingOffTheLastCheckerWinsPlainGammonOrBackgammon) {
         game.IdleDays = 3;
         game.MoveCount = 40;
         Put(game);
-        std::vector<std::string> keys{"t", "1\r"};
+        std::vector<std::string> keys{"t", "1\r", "m"};
         for (const std::string& key : Keys(c.Move)) keys.push_back(key);
         for (const char* key : {"y", "\r", "x", "#", "x"}) keys.push_back(key);
         CallResult call = Call(c.Mover, c.Dice, keys);
@@ -93,7 +93,7 @@ TEST_F(TurnCall, ATurnPassesTheMoveAndCountsItsCheckerMoves) {
     game.MoveCount = 7;
     Put(game);
     // Bob: 1 to 7 with the 6, hitting the blot, then 12 to 17 with the 5.
-    CallResult call = Call("Bob Stone", {6, 5}, {"t", "1\r", "#", "a", "g", "#", "l", "q", "\r", "\r", "x"});
+    CallResult call = Call("Bob Stone", {6, 5}, {"t", "1\r", "m", "#", "a", "g", "#", "l", "q", "\r", "\r", "x"});
     TestGame saved = SavedTurn(game, 1, "65", 2);
     saved.Board[1] = -1, saved.Board[7] = -1, saved.Board[Player1Bar] = 1, saved.Board[12] = -4, saved.Board[17] = -4;
     EXPECT_EQ(Slot(), GameBytes(saved));
@@ -237,7 +237,7 @@ TEST_F(TurnCall, DecliningAForfeitOrAcceptingADoublePlaysOn) {
         // Player 1's marker is drawn, and the file holds the game in use, the double answered.
         steps.push_back(RunCheck([&] { EXPECT_EQ(Slot(), GameBytes(moving)) << c.What; }));
         steps.push_back(Snapshot());
-        for (const std::string& key : Keys("xrmhy\rx")) steps.push_back(Caller(key));
+        for (const std::string& key : Keys("mxrmhy\rx")) steps.push_back(Caller(key));
         CallResult call = CallSteps("Ann Lee", {6, 5}, steps);
         EXPECT_TRUE(call.Ended);
         EXPECT_EQ(Cells(call.Snapshots.at(0), 18, 12, 1), "\xAE") << c.What;
@@ -275,7 +275,7 @@ TEST_F(TurnCall, AMoverWithoutALegalMoveIsToldSo) {
         game.IdleDays = 2;
         game.MoveCount = 30;
         Put(game);
-        std::vector<std::string> keys{"t", "1\r"};
+        std::vector<std::string> keys{"t", "1\r", "m"};
         keys.insert(keys.end(), c.Keys.begin(), c.Keys.end());
         CallResult call = Call("Ann Lee", {6, 5}, keys);
         const std::string told = ClearPrompt() + Colour(0, 12, 1) + "You Cannot Move! - Press a Key\r\n";
@@ -289,45 +289,6 @@ TEST_F(TurnCall, AMoverWithoutALegalMoveIsToldSo) {
         EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History.empty() ? Ann + Bob : c.History) << c.What;
         dir.Write("VORNHIST.DAT", Ann + Bob);
-    }
-}
-
-// Until the turn menu offers it, the offer is made in the middle of the move, as the
-// menu will make it at its start.
-TEST_F(TurnCall, AForfeitOfferedInTheTurnIsSavedUnlessTheMoveIsTakenBack) {
-    struct Case {
-        const char* What;
-        std::string Mover;
-        int State;
-        std::array<int, 26> Before, After;
-        std::vector<std::string> Keys;  // after the offer
-        int Saved;
-        std::string Roll;
-    } cases[] = {
-        // Even his last checker off wins nothing: the game waits for the forfeit's answer.
-        {"with the last checker off", "Ann Lee", 1, BoardOf({{2, 1}, {20, -15}}), BoardOf({{20, -15}}),
-         {"z", "y", "\r", "x"}, 6, "65"},
-        {"by player 2", "Bob Stone", 2, BoardOf({{23, -1}, {3, 15}}), BoardOf({{3, 15}}), {"z", "y", "\r", "x"}, 7,
-         "65"},
-        // Taken back, the offer goes with the move.
-        {"taken back", "Ann Lee", 1, BoardOf({{2, 1}, {20, -15}}), BoardOf({{20, -15}}),
-         {"z", "n", "b", "z", "y", "\r", "x", "x"}, 3, "65"},
-    };
-    for (const Case& c : cases) {
-        TestGame game = Running(c.State);
-        game.Board = c.Before;
-        Put(game);
-        std::vector<ScriptStep> steps{Caller("t"), Caller("1\r"), Caller(c.State == 1 ? "b" : "w"),
-                                      RunCheck([] { Forfeiting = true; })};
-        for (const std::string& key : c.Keys) steps.push_back(Caller(key));
-        CallResult call = CallSteps(c.Mover, {6, 5}, steps);
-        EXPECT_TRUE(call.Ended) << c.What;
-        TestGame saved = SavedTurn(game, c.Saved, c.Roll, 1);
-        saved.Board = c.After;
-        if (c.Saved == 3) saved.Wager = 20;  // a gammon
-        EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
-        EXPECT_EQ(dir.Read("VORNHIST.DAT") == Ann + Bob, c.Saved != 3) << c.What;
-        EXPECT_EQ(call.Sent.find("Gammoned") != std::string::npos, c.Saved == 3) << c.What;
     }
 }
 
@@ -347,7 +308,7 @@ TEST_F(TurnCall, AHangUpDuringTheMoveLeavesTheGameInUse) {
         std::string Mover;
         int State;
         std::string Move;
-    } cases[] = {{"Ann Lee", 1, "xr"}, {"Bob Stone", 2, "ag"}};
+    } cases[] = {{"Ann Lee", 1, "mxr"}, {"Bob Stone", 2, "mag"}};
     for (const Case& c : cases) {
         const TestGame game = Running(c.State);
         Put(game);
@@ -374,8 +335,8 @@ TEST_F(TurnCall, AChangeOfATurnThatFailsLeavesEveryFileAsItWas) {
     TestGame doubled = Running(1);
     doubled.DoublePending = 1;
     doubled.Wager = 20;
-    const std::vector<std::string> play{"t", "1\r", "x", "r", "m", "h", "y", "\r", "#", "\r"};
-    const std::vector<std::string> bearOff{"t", "1\r", "b", "z", "y", "\r", "#", "\r"};
+    const std::vector<std::string> play{"t", "1\r", "m", "x", "r", "m", "h", "y", "\r", "#", "\r"};
+    const std::vector<std::string> bearOff{"t", "1\r", "m", "b", "z", "y", "\r", "#", "\r"};
     struct Case {
         const char* What;
         std::string Caller;

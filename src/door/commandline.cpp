@@ -22,12 +22,6 @@ constexpr size_t MaxArguments = 7;
 uint16_t IrqVector(int irq) { return static_cast<uint16_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8); }
 uint8_t IrqMask(int irq) { return static_cast<uint8_t>(irq < 8 ? ~(1 << irq) : 0xFB); }
 
-// Drop files live where the BBS puts them: TAVORELL_DROPDIR, else the current directory.
-std::string DropDirectory() {
-    const char* dir = std::getenv("TAVORELL_DROPDIR");
-    return dir ? dir : "";
-}
-
 void ReadDropFile(const std::string& name, bool (*reader)(const std::string&)) {
     if (!reader(FindFile(DropDirectory(), name))) ReportDoorError(4, name);
 }
@@ -91,6 +85,11 @@ void ReportLine(const std::string& line) {
 }
 
 }  // namespace
+
+std::string DropDirectory() {
+    const char* dir = std::getenv("TAVORELL_DROPDIR");
+    return dir ? dir : "";
+}
 
 void ReadCommandLine(const std::string&, const std::string&, const std::string&) {
     if (ProgramArguments.size() > MaxArguments) ReportDoorError(1, "");

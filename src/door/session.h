@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using Procedure = void (*)();
 
@@ -52,6 +53,9 @@ struct DoorSession {
     std::string StatusLine1, StatusLine2;                // at most 80
     std::string DrawnStatusLine1, DrawnStatusLine2;      // at most 80
     uint8_t StatusForeground = 0, StatusBackground = 0;
+    // Paths of the screen images this call has saved and not yet put back: only these
+    // are ever painted, never a file left by another call or node.
+    std::vector<std::string> ImagesSaved;
     bool ExtendedKey = false;
     bool SysopKeysEnabled = false;
     std::array<Procedure, 10> FunctionKeyHandler{DoNothing, DoNothing, DoNothing, DoNothing, DoNothing,

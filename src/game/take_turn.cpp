@@ -14,6 +14,7 @@
 #include "play/board_screen.h"
 #include "play/dice.h"
 #include "play/move_entry.h"
+#include "play/notes.h"
 #include "records/data_change.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
@@ -108,6 +109,10 @@ void TakeTurn() {
     if (GameCreated || !GameLoaded) return;
     if (!TurnCheck()) return;
     const Side side = CallerSide();
+    if (!Game.Note[0].empty()) {
+        ShowNote(side);
+        DoorClearScreen();
+    }
     const GameState opponentForfeited = side == Side::Player1 ? Player2Forfeited : Player1Forfeited;
     if (Game.State == opponentForfeited && !AnswerForfeit(side)) return;
     if (Game.DoublePending == 1 && !AnswerDouble(side)) return;

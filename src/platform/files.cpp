@@ -50,6 +50,8 @@ std::string UpperCaseName(std::string_view name) {
     return upper;
 }
 
+std::string JoinPath(std::string_view directory, std::string_view name) { return Join(directory, name); }
+
 std::string FindFile(std::string_view directory, std::string_view name) {
     if (!PlainName(name)) return {};
     std::string exact = Join(directory, name);

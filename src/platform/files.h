@@ -15,6 +15,9 @@ std::string PathForWriting(std::string_view directory, std::string_view name);
 
 std::string UpperCaseName(std::string_view name);
 
+// name in directory (empty: the current directory), as a path.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
 // A file the door keeps its data in, as it lies in the directory. Such a file is only
 // usable when exactly one name matches it and it is a regular file: two names that
 // differ only in letter case would each be taken for the file by somebody, and a

@@ -7,6 +7,8 @@
 #include "door/output.h"
 #include "play/board_screen.h"
 #include "play/dice.h"
+#include "play/notes.h"
+#include "play/turn_menu.h"
 #include "records/data_change.h"
 #include "records/error_log.h"
 #include "records/game_files.h"
@@ -70,6 +72,7 @@ void StartMoves() {
 }
 
 MovePhase TakeMoves(Side side, int slot) {
+    TurnMenu(side);
     for (;;) {
         if (!CanMove(side)) {
             // Moves already made stand, unconfirmed.
@@ -91,7 +94,10 @@ MovePhase TakeMoves(Side side, int slot) {
         if (ReadYesNoOrReturn() == 'N') {
             ClearPromptLine();
             DoorWriteColor(0, 14, 0, "   [Sigh] - Very well, try again...              ", true);
+            const uint8_t cubeShown = Game.CubeValue, ownerShown = Game.CubeOwner;
             if (!ReadTurnAgain(slot)) return MovePhase::GameGone;
+            // A double taken back with the move must not stay on the board.
+            if (Game.CubeValue != cubeShown || Game.CubeOwner != ownerShown) DrawCube();
             DrawPoints();
             StartMoves();
             DrawDice();
@@ -99,7 +105,7 @@ MovePhase TakeMoves(Side side, int slot) {
         }
         ClearPromptLine();
         DoorWriteColor(0, 15, 0, "           Send a Note (y/N)?", false);
-        ReadYesNoOrReturn();
+        if (ReadYesNoOrReturn() == 'Y') WriteNote();
         return MovePhase::Played;
     }
 }

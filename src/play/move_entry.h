@@ -24,7 +24,9 @@ enum class MovePhase : uint8_t {
 };
 
 // The whole move phase for side in the game of slot, after the roll, StartMoves and the
-// board with its dice are on the screen and the game file holds the moving state.
+// board with its dice are on the screen and the game file holds the moving state: the
+// turn menu, the checker moves, their confirmation and the offer of a note. Taking the
+// move back reads the game again, which also undoes what was chosen in the menu.
 MovePhase TakeMoves(Side side, int slot);
 
 struct CheckerMove {

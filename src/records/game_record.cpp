@@ -1,5 +1,7 @@
 #include "records/game_record.h"
 
+#include <algorithm>
+
 #include "door/session.h"
 #include "platform/binary.h"
 
@@ -43,9 +45,24 @@ GameRecord UnpackGame(const GameRecordBytes& bytes) {
     return game;
 }
 
+namespace {
+
+bool CubeIsSound(const GameRecord& game) {
+    const uint8_t value = game.CubeValue;
+    const bool power = value == 0 || (value >= 2 && value <= MaxCubeValue && (value & (value - 1)) == 0);
+    return power && game.CubeOwner <= 2;
+}
+
+}  // namespace
+
+int32_t MaxWagerFor(const GameRecord& game) {
+    return MaxSoundWager * (game.CubeValue == 0 ? 1 : std::min<int32_t>(game.CubeValue, MaxCubeValue));
+}
+
 bool GameIsSound(const GameRecord& game) {
     if (game.State < Player1ToMove || game.State > Player2Moving) return false;
-    if (game.Wager < 0 || game.Wager > MaxSoundWager) return false;
+    if (!CubeIsSound(game)) return false;
+    if (game.Wager < 0 || game.Wager > MaxWagerFor(game)) return false;
     if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return false;
     int first = game.Board[Player1Bar], second = game.Board[Player2Bar];
     for (int point = 1; point <= 24; ++point) {

@@ -72,13 +72,20 @@ GameRecord UnpackGame(const GameRecordBytes& bytes);
 // The one current game, into which every list and action reads a slot.
 extern GameRecord Game;
 
-// The largest stake a game can carry: doubled up to a cube of 64 and paid back by a
-// backgammon as three times the stake plus the stake, it still fits in 32 bits.
+// The largest stake a game can carry before its first double: doubled up to a cube of
+// 64 and paid back by a backgammon as three times the stake plus the stake, it still
+// fits in 32 bits.
 constexpr int32_t MaxSoundWager = INT32_MAX / 256;
+constexpr uint8_t MaxCubeValue = 64;
+
+// The largest stake a game may carry with its cube where it is: MaxSoundWager times the
+// doubles already made, so that the doubles still to come keep within the same bound.
+int32_t MaxWagerFor(const GameRecord& game);
 
 // A record a game can be played from: a state of 1..9, no side with more than its 15
-// checkers on the points and the bar, no bar count below 0, and a wager of 0 to
-// MaxSoundWager (a negative stake would pay whoever joins).
+// checkers on the points and the bar, no bar count below 0, a cube of 0 (never doubled)
+// or 2, 4 ... 64 held by nobody, player 1 or player 2, and a wager of 0 to MaxWagerFor
+// (a negative stake would pay whoever joins).
 bool GameIsSound(const GameRecord& game);
 
 // The caller's name as a game stores it; the caller takes part in a game whose

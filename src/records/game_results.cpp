@@ -49,7 +49,7 @@ bool InLiveGame() {
 }  // namespace
 
 int32_t StakeWon(const GameRecord& game, const GameResult& result) {
-    return static_cast<int32_t>(std::min<int64_t>(CountedStake(game.Wager, result), MaxSoundWager));
+    return static_cast<int32_t>(std::min<int64_t>(CountedStake(game.Wager, result), MaxWagerFor(game)));
 }
 
 bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result) {

@@ -15,8 +15,8 @@ struct GameResult {
 };
 
 // The game's stake as the result counts it: doubled for a gammon, tripled for a
-// backgammon. A won game keeps it in its file, held to the most a game record may
-// carry, so that the lists show what was won and the loser can still read it.
+// backgammon. A won game keeps it in its file, held to the most a game record with its
+// cube may carry, so that the lists show what was won and the loser can still read it.
 int32_t StakeWon(const GameRecord& game, const GameResult& result);
 
 // The steps of a change that settle game: the winner gets his stake back and the stake

@@ -1,0 +1,75 @@
+#include "play/turn_menu.h"
+
+#include "door/clock.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/text.h"
+#include "play/board_screen.h"
+#include "play/move_entry.h"
+#include "play/notes.h"
+#include "records/game_record.h"
+
+namespace {
+
+char UpperKey() {
+    const char key = static_cast<char>(DoorReadKey());
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
+}
+
+// A message on the prompt line, left there for two seconds.
+void Tell(int foreground, int blink, const std::string& message) {
+    ClearPromptLine();
+    DoorWriteColor(0, foreground, blink, message, true);
+    DoorDelay(2);
+}
+
+// A question on the prompt line; true for Y, and any other key is no.
+bool Asked(const std::string& question) {
+    ClearPromptLine();
+    DoorWriteColor(0, 14, 0, question, false);
+    return UpperKey() == 'Y';
+}
+
+}  // namespace
+
+void TurnMenu(Side side) {
+    ClearPromptLine();
+    DoorWriteColor(0, 14, 0, "[M]ove - [D]ouble - [F]orfeit - [N]ote", false);
+    for (;;) {
+        switch (UpperKey()) {
+            case 'M': return;
+            case 'D': OfferDouble(side); return;
+            case 'F': OfferForfeit(); return;
+            case 'N': WriteNote(); return;
+            default: break;
+        }
+    }
+}
+
+void OfferDouble(Side side) {
+    const uint8_t opponent = side == Side::Player1 ? 2 : 1;
+    if (Game.CubeOwner == opponent) {
+        Tell(12, 1, "You do not own the cube!");
+        return;
+    }
+    if (!Asked("Double the Wager?")) return;
+    if (Game.CubeValue >= MaxCubeValue) {
+        Tell(14, 0, "Game Doubled to Maximum Already");
+        return;
+    }
+    Game.CubeValue = Game.CubeValue == 0 ? 2 : static_cast<uint8_t>(Game.CubeValue * 2);
+    Game.CubeOwner = opponent;
+    Game.DoublePending = 1;
+    // A sound game's stake has room for every double its cube still has.
+    Game.Wager *= 2;
+    ClearPromptLine();
+    DoorWriteColor(0, 14, 0, "Wager Doubled to " + IntToText(Game.Wager), true);
+    DrawCube();
+    DoorDelay(2);
+}
+
+void OfferForfeit() {
+    if (!Asked("Really Forfeit?")) return;
+    Forfeiting = true;
+    Tell(15, 0, "In case Opponent doesn't accept make your move.");
+}
