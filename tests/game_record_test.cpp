@@ -91,9 +91,11 @@ TEST(GameFiles, ReadingTellsASoundGameFromAShortOrNonsenseFile) {
     negativeBar.Board[0] = -1;
     TestGame tooManyOfPlayer2;
     tooManyOfPlayer2.Board[0] = 1;  // 16 with the one on the bar
-    auto withWager = [](int32_t wager) {
+    auto withWager = [](int32_t wager, int cubeValue = 0, int cubeOwner = 0) {
         TestGame t;
         t.Wager = wager;
+        t.CubeValue = cubeValue;
+        t.CubeOwner = cubeOwner;
         return GameBytes(t);
     };
     struct Case {
@@ -117,6 +119,15 @@ TEST(GameFiles, ReadingTellsASoundGameFromAShortOrNonsenseFile) {
         {"a wager near 2^31", withWager(INT32_MAX), false},
         {"a negative wager", withWager(-1), false},
         {"the most negative wager", withWager(INT32_MIN), false},
+        // Each double made leaves room for one less to come.
+        {"the largest wager doubled once", withWager(2 * 8388607, 2, 1), true},
+        {"past it with the cube at 2", withWager(2 * 8388607 + 1, 2, 1), false},
+        {"the largest wager at the cube's maximum", withWager(64 * 8388607, 64, 0), true},
+        {"past it at the cube's maximum", withWager(64 * 8388607 + 1, 64, 0), false},
+        {"a cube of 1", withWager(10, 1, 0), false},
+        {"a cube of 3", withWager(10, 3, 2), false},
+        {"a cube past 64", withWager(10, 128, 1), false},
+        {"a cube held by a third player", withWager(10, 2, 3), false},
     };
     for (const Case& c : cases) {
         dir.Write("VORN3.DAT", c.Bytes);

@@ -68,6 +68,11 @@ TEST(GameResults, AWonGameKeepsTheStakeAsCountedWithinWhatARecordMayHold) {
     EXPECT_EQ(StakeWon(game, {2, false, false, true}), 30);
     game.Wager = MaxSoundWager / 2;
     EXPECT_EQ(StakeWon(game, {2, false, false, true}), MaxSoundWager);
+    // A doubled game may carry more.
+    game.CubeValue = 64;
+    game.Wager = 64 * (MaxSoundWager / 2);
+    EXPECT_EQ(StakeWon(game, {2, false, true, false}), 64 * (MaxSoundWager / 2) * 2);
+    EXPECT_EQ(StakeWon(game, {2, false, false, true}), 64 * MaxSoundWager);
 }
 
 class Retirement : public ::testing::Test {

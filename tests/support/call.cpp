@@ -132,6 +132,19 @@ std::string Cells(const LocalScreen& screen, int column, int row, size_t width) 
 
 uint8_t AttrAt(const LocalScreen& screen, int column, int row) { return ScreenCell(screen, column - 1, row - 1).Attr; }
 
+LocalScreen CallerView(std::string_view sent) {
+    LocalScreen screen;
+    ScreenWrite(screen, sent);
+    return screen;
+}
+
+std::vector<Cell> Looks(const LocalScreen& screen) {
+    std::vector<Cell> looks(screen.Cells.begin(), screen.Cells.end());
+    for (Cell& cell : looks)
+        if (cell.Char == ' ') cell.Attr &= 0x70;
+    return looks;
+}
+
 std::string DoorSys(const std::string& port, const std::string& name, int timeLimit, int securityLevel,
                     const std::string& location, int baud) {
     std::string lines[19] = {port, std::to_string(baud), "8", "1", "38400", "Y", "Y", "Y", "Y", name, location,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -93,6 +94,13 @@ std::string RowText(const LocalScreen& screen, int row);
 uint8_t AttrAt(const LocalScreen& screen, int column, int row);
 // width characters of a row from a 1-based column.
 std::string Cells(const LocalScreen& screen, int column, int row, size_t width);
+
+// The caller's terminal after the bytes he received: the same console interpreter as
+// the local screen, fed only what went down the line.
+LocalScreen CallerView(std::string_view sent);
+// What each cell of a screen shows: a blank shows only its background, so its
+// foreground and blink are left out.
+std::vector<Cell> Looks(const LocalScreen& screen);
 
 // A DOOR.SYS for a call: port "COM0:" for a local call, "COM1:" for one on the line.
 std::string DoorSys(const std::string& port, const std::string& name, int timeLimit,
