@@ -160,6 +160,9 @@ void DoorProcess::Stall() {
 void StartDoor(DoorProcess& d, DoorStart start) {
     winsize size{start.Rows, start.Columns, 0, 0};
     if (openpty(&d.Master, &d.Slave, nullptr, nullptr, &size) != 0) return;
+    // A door started later must not hold this one's pty open: its hang-up would not reach it.
+    fcntl(d.Master, F_SETFD, FD_CLOEXEC);
+    fcntl(d.Slave, F_SETFD, FD_CLOEXEC);
     tcgetattr(d.Slave, &d.Before);
     if (start.PtyStalled) d.Stall();
     const std::string slaveName = d.SlaveName();
