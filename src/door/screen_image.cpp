@@ -94,8 +94,8 @@ void SendRun(const std::string& run, uint8_t attr, int& attrInUse) {
 }
 
 void DrawAgain(const ScreenImage& image) {
-    // What the door last set is the colour in use; its blink is not known, so the first
-    // run of other than blanks always sets its colour.
+    // The background the door last set is the one in use; the whole colour is not known
+    // (the door keeps no blink), so the first run of other than blanks sets its colour.
     int attrInUse = -1;
     for (int row = 0; row < image.Height(); ++row) {
         DoorGotoXY(image.Left, image.Top + row);
