@@ -30,9 +30,9 @@ struct TableKind {
 
 const TableKind StatisticsTable{
     "Tavorell Player Statistics", 75,
-    " [NAME]                         [WINS] [LOSSES] [GAMES] [FORFEIT]  [AVERAGE]", "Stats.Ans", "Stats.Asc", true};
+    " [NAME]                         [WINS] [LOSSES] [GAMES] [FORFEIT]  [AVERAGE]", "STATS.ANS", "STATS.ASC", true};
 const TableKind StandingsTable{"Tavorell Player Standings", 74, "  [NAME]                              [POINTS] ",
-                               "Rankings.Ans", "Rankings.Asc", false};
+                               "RANKINGS.ANS", "RANKINGS.ASC", false};
 
 constexpr size_t ShownPlayers = 10;
 constexpr size_t LineWidth = 80;
