@@ -52,7 +52,8 @@ TEST(MaintenanceDay, TheRealDoorAgesDeletesAndSettlesOnTheFirstCallOfANewDay) {
         ScratchDirectory dir;
         dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
         dir.Write("VORN.CFG", "14\r\n100\r\n100\r\n");
-        dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90) + PlayerBytes("Cy Young", 90));
+        dir.Write("VORNHIST.DAT",
+                  PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90) + PlayerBytes("Cy Young", 90));
         dir.Write("MAINT.DAT", c.Stored);
         dir.Write("VORN1.DAT", Game("Ann Lee", "Bob Stone", 2, 0));
         dir.Write("VORN2.DAT", Game("Cy Young", "Bob Stone", 1, 15));  // Cy kept Bob waiting too long

@@ -196,7 +196,8 @@ TEST_F(Maintenance, TheScreenItsColoursAndItsPauses) {
     // its time, and a second more or less would be 18 ticks.
     EXPECT_NEAR(call.Ticks, (1 + 3 + 4 + 2) * 18.2065, 9);
     EXPECT_EQ(dir.Read("VORN9.DAT"), damaged);
-    EXPECT_NE(dir.Read("VORNERR.LOG").find("VORN9.DAT: left alone by the daily maintenance: shorter than a game record"),
+    EXPECT_NE(dir.Read("VORNERR.LOG")
+                  .find("VORN9.DAT: left alone by the daily maintenance: shorter than a game record"),
               std::string::npos);
 }
 

@@ -58,7 +58,8 @@ std::string AnsiFile(const std::string& title, const std::string& rule, const st
     std::string s = E + "[2J" + E + "[1;1H" + E + "[0;33;40;1m" + std::string(27, ' ') + title + E + "[2;1H" + E +
                     "[0;31;40;1m" + rule + E + "[6;1H" + E + "[0;37;40m" + heading + E + "[7;1H" + E +
                     "[0;31;40;1m" + rule;
-    for (size_t i = 0; i < players.size(); ++i) s += E + "[" + std::to_string(9 + i) + ";1H" + E + "[0;36;40m" + players[i];
+    for (size_t i = 0; i < players.size(); ++i)
+        s += E + "[" + std::to_string(9 + i) + ";1H" + E + "[0;36;40m" + players[i];
     return noGames ? s : s + E + "[19;1H";
 }
 
@@ -94,7 +95,8 @@ protected:
     // The player rows on the screen from row 9, and the row after them empty.
     static void ExpectRows(const std::string& what, const std::vector<std::string>& rows) {
         for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(RowText(HostScreen(), static_cast<int>(9 + i)), PadRight(rows[i], 80)) << what << " row " << 9 + i;
+            EXPECT_EQ(RowText(HostScreen(), static_cast<int>(9 + i)), PadRight(rows[i], 80))
+                << what << " row " << 9 + i;
         EXPECT_EQ(RowText(HostScreen(), static_cast<int>(9 + rows.size())), std::string(80, ' ')) << what;
     }
 };
@@ -108,8 +110,10 @@ TEST_F(Tables, RowsAndFilesFromHistoryFilesOfEveryShape) {
         twelvePointsRows.push_back(StandingsRow("Player " + std::to_string(i), i));
     }
     // 300 players: the best in the file's last record, the second best beyond the 25th.
-    for (int i = 0; i < 300; ++i)
-        many += Player("P" + std::to_string(i), i == 299 ? 50 : i == 30 ? 40 : 1, 1, 2, i == 299 ? 900 : i == 30 ? 800 : i);
+    for (int i = 0; i < 300; ++i) {
+        const bool best = i == 299, second = i == 30;
+        many += Player("P" + std::to_string(i), best ? 50 : second ? 40 : 1, 1, 2, best ? 900 : second ? 800 : i);
+    }
     std::vector<std::string> manyPoints{StandingsRow("P299", 900), StandingsRow("P30", 800)};
     for (int i = 298; manyPoints.size() < 10; --i) manyPoints.push_back(StandingsRow("P" + std::to_string(i), i));
     std::vector<std::string> manyStats{StatsRow("P299", 50, 1, 2, 0, "2500%"), StatsRow("P30", 40, 1, 2, 0, "2000%")};

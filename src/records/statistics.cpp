@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "door/output.h"
@@ -154,12 +155,14 @@ bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
     if (file.State == DataFileState::Missing) return false;
     std::vector<uint8_t> bytes;
     std::string problem = file.Problem;
+    int error = 0;
     if (file.State == DataFileState::Present && !ReadWholeFile(file.Path, bytes)) {
         if (errno == ENOENT) return false;  // deleted since it was looked up
         problem = "cannot be read";
+        error = errno;
     }
-    if (file.State == DataFileState::Damaged || !problem.empty()) {
-        LogDataError(HistoryFileTitle, problem, file.State == DataFileState::Damaged ? 0 : errno);
+    if (!problem.empty()) {
+        LogDataError(HistoryFileTitle, problem, error);
         if (display) {
             DoorClearScreen();
             WriteDataFileError(HistoryFileTitle, "DAMAGED");
