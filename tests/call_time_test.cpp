@@ -16,15 +16,6 @@ namespace {
 
 bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-// The library faketime preloads, from the Debian package the build installs.
-std::string FaketimeLibrary() {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
-                             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
-                             "/usr/lib/faketime/libfaketimeMT.so.1"})
-        if (access(path, R_OK) == 0) return path;
-    return {};
-}
-
 // The night the clocks go back in New York: 01:58 EDT on 1 November 2026 is 05:58 UTC,
 // and two minutes later it is 01:00 EST. The door runs thirty times as fast as real time,
 // so the change comes four seconds into the call.

@@ -51,6 +51,7 @@ protected:
     void Setting() {
         dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
         dir.Write("VORN.CFG", "14\r\n1000\r\n100\r\n");
+        dir.Write("MAINT.DAT", MaintainedForCalls());
         dir.Write("VORNHIST.DAT", Bob + PlayerBytes("Ann Lee", 100));
         dir.Write("VORN4.DAT", RunningGame("Bob Stone", "<*- OPEN -*>", 5, 30));
         dir.Write("VORN3.DAT", RunningGame("Ann Lee", "<*- OPEN -*>", 5, 25));

@@ -46,6 +46,7 @@ protected:
         dir.Write("VORNHIST.DAT", History);
         dir.Write("VORN3.DAT", AnnsOpenGame);
         dir.Write("VORN4.DAT", BobsOpenGame);
+        dir.Write("MAINT.DAT", MaintainedToday());
         dir.Write("VORNERR.LOG", "");
         // Everything belongs to the user the door runs as, so that only the modes stand in its way.
         if (uid_t user = Unprivileged()) {
@@ -110,7 +111,7 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
          Then(Then(Then(CreateIn7("ERROR - VORN7.DAT" + cannot), LeaveSlot3("ERROR - VORN3.DAT" + cannot)),
                    LeaveSlot3("ERROR - VORN3.DAT" + cannot)),  // a second try refunds nothing either
               JoinSlot("4", "ERROR - VORN4.DAT" + cannot)),
-         4, "Permission denied"},
+         8, "Permission denied"},  // and the four tables at the exit
         {"read-only game files",
          {{"VORN3.DAT", fs::perms::owner_read}, {"VORN4.DAT", fs::perms::owner_read}},
          Then(JoinSlot("4", "ERROR - VORN4.DAT" + cannot), LeaveSlot3("ERROR - VORN3.DAT" + cannot)), 2,

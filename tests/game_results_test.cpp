@@ -83,6 +83,7 @@ protected:
     CallResult Visit(std::vector<ScriptStep> after = {}) {
         dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
         dir.Write("VORN.CFG", "14\r\n100\r\n100\r\n");
+        dir.Write("MAINT.DAT", MaintainedForCalls());
         std::vector<ScriptStep> steps{Caller("c"), Caller("q")};
         steps.insert(steps.end(), after.begin(), after.end());
         CallResult call = RunCall({"-S"}, steps);

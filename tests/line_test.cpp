@@ -87,7 +87,7 @@ TEST(CallerLine, StdioCallerReceivesExactlyTheDoorsBytes) {
     std::string expected = E + "[1;1H" + DisplayChoiceBytes();
     ASSERT_TRUE(Receive(door, expected)) << door.Output;
     door.Type("c");
-    expected += Colour(0, 1, 0) + "C\r\n" + Clear() + MainMenuBytes();
+    expected += Colour(0, 1, 0) + "C\r\n" + Clear() + Clear() + MainMenuBytes();  // start-up, daily maintenance
     ASSERT_TRUE(Receive(door, expected)) << door.Output;
     // A caller's pty in raw mode: no echo of his keys, no translation of line ends.
     termios modes{};
@@ -160,7 +160,7 @@ TEST(CallerLine, DeviceNamedForThePort) {
     ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
     door.Type("q");
     EXPECT_TRUE(ExitedWithZero(door.Wait()));
-    EXPECT_EQ(door.Output.substr(expected.size()), "M\r\n" + E + "[2J" + WithoutColour(MainMenuBytes()) +
+    EXPECT_EQ(door.Output.substr(expected.size()), "M\r\n" + E + "[2J" + E + "[2J" + WithoutColour(MainMenuBytes()) +
                                                        WithoutColour(FarewellBytes("Ann Lee", "")));
     EXPECT_EQ(door.Piped, "");  // nothing on its standard output
 }

@@ -22,7 +22,8 @@ TEST_F(Call, RemoteCallerSeesTheDisplayChoiceTheMenuAndTheFarewell) {
     dir.Write("DOOR.SYS", DoorSys("COM1:", "JOHN SMITH", 60));
     CallResult call = RunCall({"-S"}, {Caller("x"), Caller("\r"), Caller("c"), Caller("q")});
     ASSERT_TRUE(call.Ended);
-    std::string expected = E + "[1;1H" + DisplayChoice + Colour(0, 1, 0) + "C\r\n" + Clear() + MainMenuBytes() +
+    // The start-up's clear, then the daily maintenance's: its first run only writes MAINT.DAT.
+    std::string expected = E + "[1;1H" + DisplayChoice + Colour(0, 1, 0) + "C\r\n" + Clear() + Clear() + MainMenuBytes() +
                            FarewellBytes("John Smith", "");
     EXPECT_EQ(call.Sent, expected);
 }
@@ -68,7 +69,7 @@ TEST_F(Call, MenuKeysInEitherCaseOthersIgnored) {
     CallResult call = RunCall({"-S"}, {Caller("m"), Caller("x"), Caller("\r"), Caller("i"), Caller("\r"), Caller("Q")});
     ASSERT_TRUE(call.Ended);
     const std::string menu = MainMenuBytes();
-    std::string expected = E + "[1;1H" + DisplayChoice + "M\r\n" + E + "[2J";
+    std::string expected = E + "[1;1H" + DisplayChoice + "M\r\n" + E + "[2J" + E + "[2J";
     // Mono: the menu without colour, then the instructions, the wait for Return, the menu again.
     std::string instructions = E + "[2J" + E + "[1;1HHow to play\r\n" + E + "[23;26HHit [RETURN] to continue....";
     for (int i = 0; i < 28; ++i) instructions += "\b \b";

@@ -23,6 +23,8 @@
 #include "records/game_files.h"
 #include "records/game_results.h"
 #include "records/history.h"
+#include "records/maintenance.h"
+#include "records/statistics.h"
 
 bool GameLoaded = false;
 bool GameCreated = false;
@@ -105,6 +107,7 @@ void ProgramMain() {
         DoorShutdown();
         EndProgram();
     }
+    CheckDailyMaintenance();
     MainMenu();
     Farewell();
 }
@@ -120,7 +123,15 @@ void MainMenu() {
             case 'I': ShowInstructions(); break;
             case 'L': LeaveGame(); break;
             case 'T': TakeTurn(); break;
-            default: break;  // the game's other actions
+            case 'H':
+                ShowStandings(true);
+                DoorWaitReturn();
+                break;
+            case 'S':
+                ShowStatistics(true);
+                DoorWaitReturn();
+                break;
+            default: break;
         }
     }
 }
@@ -138,6 +149,8 @@ void ShowInstructions() {
 
 void Farewell() {
     RetireBankruptCaller();
+    ShowStatistics(false);
+    ShowStandings(false);
     DoorClearScreen();
     DoorGotoXY(10, 5);
     DoorWriteColor(0, 14, 0, " I hope you enjoyed your stay, ", false);

@@ -60,7 +60,11 @@ bool FinishDataChange(DataChange& change) {
 
 void ShowDataFileError(std::string_view file, std::string_view state) {
     DoorClearScreen();
+    WriteDataFileError(file, state);
+    DoorWaitReturn();
+}
+
+void WriteDataFileError(std::string_view file, std::string_view state) {
     DoorGotoXY(15, 3);
     DoorWriteColor(0, 12, 1, "ERROR - " + std::string(file) + " " + std::string(state) + " - Inform SysOp!", true);
-    DoorWaitReturn();
 }

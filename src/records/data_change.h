@@ -62,3 +62,5 @@ bool FinishDataChange(DataChange& change);
 
 // "ERROR - <file> <state> - Inform SysOp!" at column 15, row 3, and a Return.
 void ShowDataFileError(std::string_view file, std::string_view state);
+// The line alone, for a screen that waits for its Return itself.
+void WriteDataFileError(std::string_view file, std::string_view state);

@@ -41,9 +41,16 @@ std::string ScratchDirectory::Read(const std::string& name) const {
 
 bool ScratchDirectory::Has(const std::string& name) const { return fs::exists(path_ + "/" + name); }
 
+namespace {
+bool IsTableFile(const std::string& name) {
+    return name == "STATS.ANS" || name == "STATS.ASC" || name == "RANKINGS.ANS" || name == "RANKINGS.ASC";
+}
+}  // namespace
+
 std::vector<std::string> ScratchDirectory::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_))
+        if (!IsTableFile(entry.path().filename().string())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -52,7 +59,7 @@ std::map<std::string, std::string> ScratchDirectory::DataFiles() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(path_)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name != "VORNERR.LOG") files[name] = Read(name);
+        if (entry.is_regular_file() && name != "VORNERR.LOG" && !IsTableFile(name)) files[name] = Read(name);
     }
     return files;
 }

@@ -11,6 +11,7 @@
 #include <utmp.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -203,4 +204,20 @@ void StartDoor(DoorProcess& d, DoorStart start) {
     }
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     d.OutputPipe = pipeFds[0];
+}
+
+std::string FaketimeLibrary() {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+                             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+                             "/usr/lib/faketime/libfaketimeMT.so.1"})
+        if (access(path, R_OK) == 0) return path;
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> FaketimeEnvironment(const std::string& library, long long at,
+                                                                      int speed) {
+    const long long offset = at - static_cast<long long>(time(nullptr));
+    return {{"LD_PRELOAD", library},
+            {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset) + " x" + std::to_string(speed)},
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 }

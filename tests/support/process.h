@@ -55,3 +55,11 @@ struct DoorStart {
 
 // Starts the door.
 void StartDoor(DoorProcess& door, DoorStart start);
+
+// The library faketime preloads, from the Debian package the build installs; empty when
+// it is not installed.
+std::string FaketimeLibrary();
+// The environment that runs the door under faketime from the moment given as seconds of
+// the UTC calendar, its clocks going speed times as fast as real time.
+std::vector<std::pair<std::string, std::string>> FaketimeEnvironment(const std::string& library, long long at,
+                                                                      int speed);

@@ -1,5 +1,8 @@
 #include "support/records.h"
 
+#include <cstdio>
+#include <ctime>
+
 std::string TextField(const std::string& text, size_t maximum) {
     std::string field(1, static_cast<char>(text.size() > maximum ? maximum : text.size()));
     field += text.substr(0, maximum);
@@ -45,4 +48,17 @@ int32_t PointsOf(const std::string& history, size_t index) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(history.at(index * 48 + 42 + i))) << (8 * i);
     return static_cast<int32_t>(v);
+}
+
+std::string MaintDat(int year, int month, int day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", year % 100, month % 100, day % 100);
+    return std::string(1, '\x06') + date;
+}
+
+std::string MaintainedToday() {
+    const time_t now = time(nullptr);
+    tm t{};
+    localtime_r(&now, &t);
+    return MaintDat(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }

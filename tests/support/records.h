@@ -41,3 +41,11 @@ std::string PlayerBytes(const std::string& name, int32_t points, int wins = 0, i
                         int forfeits = 0);
 // Points of record index in history file bytes.
 int32_t PointsOf(const std::string& history, size_t index);
+
+// The 7 bytes of MAINT.DAT: the daily maintenance last ran on that day.
+std::string MaintDat(int year, int month, int day);
+// MAINT.DAT for the day the in-process calls start on (16 December 2026): a call that is
+// not about the maintenance starts without writing the file or touching a game.
+inline std::string MaintainedForCalls() { return MaintDat(2026, 12, 16); }
+// The same for today by the system's clock, for the real door.
+std::string MaintainedToday();

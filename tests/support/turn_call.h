@@ -24,6 +24,7 @@ protected:
         dir.Write("VORN.CFG", "14\r\n100\r\n100\r\n");
         dir.Write("VORNBRD.ANS", "the board picture");
         dir.Write("VORNHIST.DAT", Ann + Bob);
+        dir.Write("MAINT.DAT", MaintainedForCalls());
     }
     ~TurnCall() override {
         UseDrawsForTest({});

@@ -1,0 +1,208 @@
+#include "records/statistics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "door/output.h"
+#include "door/session.h"
+#include "door/text.h"
+#include "records/data_change.h"
+#include "records/error_log.h"
+#include "records/history.h"
+#include "platform/files.h"
+#include "platform/wholefile.h"
+
+namespace {
+
+const std::string Escape = "\x1b";
+
+// What tells the two tables apart.
+struct TableKind {
+    const char* Title;
+    size_t RuleLength;
+    const char* Heading;
+    const char* AnsiFile;
+    const char* PlainFile;
+    bool Statistics;
+};
+
+const TableKind StatisticsTable{
+    "Tavorell Player Statistics", 75,
+    " [NAME]                         [WINS] [LOSSES] [GAMES] [FORFEIT]  [AVERAGE]", "STATS.ANS", "STATS.ASC", true};
+const TableKind StandingsTable{"Tavorell Player Standings", 74, "  [NAME]                              [POINTS] ",
+                               "RANKINGS.ANS", "RANKINGS.ASC", false};
+
+constexpr size_t ShownPlayers = 10;
+constexpr size_t LineWidth = 80;
+constexpr int FirstPlayerRow = 9;
+constexpr size_t TitleIndent = 27;  // the files' title stands where the screen's would on a wider line
+
+// One row of a table, as the screen and the files have it.
+struct TableRow {
+    int Row;
+    int Colour;              // on the screen, on black
+    const char* FileColour;  // the ANSI file's colour sequence
+    std::string Shown;       // the screen's text
+    std::string Text;        // the files' text
+};
+
+struct Table {
+    std::vector<TableRow> Rows;
+    bool NoCompletedGames = false;  // statistics whose first-ranked player has finished none
+};
+
+// The text followed by blanks to width; a longer text stays whole.
+std::string FillTo(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+int16_t WinMargin(const PlayerRecord& player) { return static_cast<int16_t>(player.Wins - player.Losses); }
+
+std::string Average(const PlayerRecord& player) {
+    if (player.GamesPlayed <= 0) return "0%";
+    const double share = static_cast<double>(player.Wins) / player.GamesPlayed * 100;
+    return std::to_string(std::llround(share)) + "%";
+}
+
+std::string StatisticsLine(const PlayerRecord& player) {
+    return " " + FillTo(player.PlayerName, 32) + FillTo(IntToText(player.Wins), 8) +
+           FillTo(IntToText(player.Losses), 9) + FillTo(IntToText(player.GamesPlayed), 9) +
+           FillTo(IntToText(player.Forfeits), 10) + Average(player);
+}
+
+std::string StandingsLine(const PlayerRecord& player) {
+    return "   " + FillTo(player.PlayerName, 36) + IntToText(player.Points);
+}
+
+void AddRow(Table& table, int row, int colour, const char* fileColour, const std::string& shown,
+            const std::string& text) {
+    table.Rows.push_back({row, colour, fileColour, Cut(shown, LineWidth), Cut(text, LineWidth)});
+}
+
+Table BuildTable(const TableKind& kind, std::vector<PlayerRecord>& players) {
+    if (kind.Statistics)
+        SortByWinMargin(players);
+    else
+        SortByPoints(players);
+    const std::string rule = RepeatChar(kind.RuleLength, '\xCD');
+    Table table;
+    AddRow(table, 1, 14, "\x1b[0;33;40;1m", CenterText(kind.Title, 79), std::string(TitleIndent, ' ') + kind.Title);
+    AddRow(table, 2, 12, "\x1b[0;31;40;1m", CenterText(rule, 79), rule);
+    AddRow(table, 6, 14, "\x1b[0;37;40m", kind.Heading, kind.Heading);
+    AddRow(table, 7, 12, "\x1b[0;31;40;1m", CenterText(rule, 79), rule);
+    // Only the first-ranked player decides: below him, players without finished games
+    // are shown like the others.
+    if (kind.Statistics && !players.empty() && players.front().GamesPlayed < 1) {
+        table.NoCompletedGames = true;
+        return table;
+    }
+    const size_t shown = std::min(players.size(), ShownPlayers);
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string line = kind.Statistics ? StatisticsLine(players[i]) : StandingsLine(players[i]);
+        AddRow(table, FirstPlayerRow + static_cast<int>(i), 14, "\x1b[0;36;40m", line, line);
+    }
+    return table;
+}
+
+std::string AnsiFileBytes(const Table& table) {
+    std::string bytes = Escape + "[2J";
+    for (const TableRow& row : table.Rows)
+        bytes += Escape + "[" + std::to_string(row.Row) + ";1H" + row.FileColour + row.Text;
+    if (!table.NoCompletedGames) bytes += Escape + "[19;1H";
+    return bytes;
+}
+
+std::string PlainFileBytes(const Table& table) {
+    std::string bytes;
+    for (const TableRow& row : table.Rows) bytes += row.Text + "\r\n";
+    return bytes;
+}
+
+// A table file is replaced whole, so that the BBS never shows half of one. One that
+// cannot be written keeps its old table; the operator learns why from the error log.
+void WriteTableFile(const char* name, const std::string& bytes) {
+    DataFileLookup file = LookUpDataFile("", name);
+    if (file.State == DataFileState::Damaged) {
+        LogDataError(name, file.Problem, 0);
+        return;
+    }
+    const std::string path = file.State == DataFileState::Present ? file.Path : PathForWriting("", name);
+    const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!ReplaceFile(path, content, ReplaceMode::Any)) LogDataError(name, "the table could not be written", errno);
+}
+
+void ShowTable(const Table& table) {
+    DoorClearScreen();
+    for (const TableRow& row : table.Rows) {
+        DoorGotoXY(1, row.Row);
+        DoorWriteColor(0, row.Colour, 0, row.Shown, true);
+    }
+    if (table.NoCompletedGames) {
+        DoorGotoXY(1, FirstPlayerRow);
+        DoorWriteColor(0, 11, 0, CenterText("No completed games yet.", 78), true);
+    }
+}
+
+// Every whole record of the history file, in file order. False when there is no file
+// to build from: it is missing (the last player has left), or damaged, which the
+// caller who asked for the table is told.
+bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
+    DataFileLookup file = LookUpDataFile("", HistoryFileTitle);
+    if (file.State == DataFileState::Missing) return false;
+    std::vector<uint8_t> bytes;
+    std::string problem = file.Problem;
+    int error = 0;
+    if (file.State == DataFileState::Present && !ReadWholeFile(file.Path, bytes)) {
+        if (errno == ENOENT) return false;  // deleted since it was looked up
+        problem = "cannot be read";
+        error = errno;
+    }
+    if (!problem.empty()) {
+        LogDataError(HistoryFileTitle, problem, error);
+        if (display) {
+            DoorClearScreen();
+            WriteDataFileError(HistoryFileTitle, "DAMAGED");
+        }
+        return false;
+    }
+    const size_t count = bytes.size() / PlayerRecordSize;
+    players.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        PlayerRecordBytes record;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * PlayerRecordSize), PlayerRecordSize,
+                    record.begin());
+        players[i] = UnpackPlayer(record);
+    }
+    return true;
+}
+
+void BuildAndShow(const TableKind& kind, bool display) {
+    std::vector<PlayerRecord> players;
+    if (!ReadAllPlayers(display, players)) return;
+    const Table table = BuildTable(kind, players);
+    // The files before the screen: a call that ends while the table is being sent still
+    // leaves them fresh.
+    WriteTableFile(kind.AnsiFile, AnsiFileBytes(table));
+    WriteTableFile(kind.PlainFile, PlainFileBytes(table));
+    if (display) ShowTable(table);
+}
+
+}  // namespace
+
+void SortByWinMargin(std::vector<PlayerRecord>& table) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const PlayerRecord& a, const PlayerRecord& b) { return WinMargin(a) > WinMargin(b); });
+}
+
+void SortByPoints(std::vector<PlayerRecord>& table) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const PlayerRecord& a, const PlayerRecord& b) { return a.Points > b.Points; });
+}
+
+void ShowStatistics(bool display) { BuildAndShow(StatisticsTable, display); }
+
+void ShowStandings(bool display) { BuildAndShow(StandingsTable, display); }
