@@ -77,11 +77,12 @@ std::string ErrorMessage(int code, const std::string& text) {
 
 // The report's lines go to the local screen and, as plain text, to standard error,
 // where the BBS's log keeps them when nobody watches the local screen.
-void ReportLine(const std::string& line) {
+void ReportLine(std::vector<std::string>& report, const std::string& line) {
     DoorLocalWrite(line, true);
     std::string plain;
     for (char c : line) AppendUtf8(plain, Cp437ToUnicode(static_cast<uint8_t>(c)));
     std::fprintf(stderr, "%s\n", plain.c_str());
+    report.push_back(line);
 }
 
 }  // namespace
@@ -142,27 +143,33 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
 void ReportDoorError(int code, const std::string& text) {
     DoorLocalWrite("\x1b[2J", false);
     std::string message = ErrorMessage(code, text);
-    ReportLine(Door.ProgramTitle + " Version: " + Door.ProgramVersion);
-    ReportLine("ABEND");
-    ReportLine("");
-    ReportLine("ERROR CODE: " + std::to_string(code));
+    std::vector<std::string> report;
+    auto line = [&report](const std::string& text) { ReportLine(report, text); };
+    line(Door.ProgramTitle + " Version: " + Door.ProgramVersion);
+    line("ABEND");
+    line("");
+    line("ERROR CODE: " + std::to_string(code));
     if (!message.empty()) {
         TimeOfDay now = ReadTimeOfDay();
         char when[96];
         std::snprintf(when, sizeof when, "\xFE ABEND occurred at: %d:%d:%d  %d/%d/%d.", now.Hour, now.Minute,
                       now.Second, now.Month, now.Day, now.Year);
         // With no log file named, the log is the local screen itself.
-        ReportLine(when);
-        ReportLine("ERROR CODE:" + std::to_string(code));
-        ReportLine(message);
-        ReportLine(message);
-        ReportLine("");
+        line(when);
+        line("ERROR CODE:" + std::to_string(code));
+        line(message);
+        line(message);
+        line("");
     }
-    ReportLine("");
-    ReportLine("Check documentation for proper installation of this program.");
-    ReportLine("Report error message to SysOp.");
-    ReportLine("");
-    ReportLine("Error saved in " + Door.ErrorLogName + ".");
-    ReportLine("Now returning to " + Door.BbsName);
+    line("");
+    line("Check documentation for proper installation of this program.");
+    line("Report error message to SysOp.");
+    line("");
+    line("Error saved in " + Door.ErrorLogName + ".");
+    line("Now returning to " + Door.BbsName);
+    std::fflush(stderr);
+    // The operator at the door's terminal sees the report after the door has gone,
+    // also when standard error goes to the BBS's log.
+    HostReportOnTerminal(report);
     EndProgram();
 }

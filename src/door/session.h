@@ -63,6 +63,9 @@ struct DoorSession {
     Procedure StatusLineHandler = DoNothing;
     Procedure TimeUpHandler = nullptr;
     Procedure LostCallerHandler = nullptr;
+    // Where the caller is ("menu", "game 7"), for the operator's list of nodes; the game
+    // installs it.
+    std::string (*CallerWhereabouts)() = nullptr;
 
     // The end of the call has begun: what cannot reach the caller at once is dropped,
     // so that a farewell over a dead line cannot call the farewell again.

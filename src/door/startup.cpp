@@ -5,6 +5,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/watch.h"
 #include "platform/host.h"
 #include "platform/line.h"
 
@@ -30,6 +31,8 @@ void DoorStartup() {
     // A caller on standard input and output leaves the operator no terminal to use.
     bool console = Door.LocalMode || !LineIsStdio();
     HostAttachConsole(console, console);
+    // A local call has the one at the keyboard at the door's own terminal already.
+    if (!Door.LocalMode && !HostScripted()) DoorOfferWatch();
     Door.FunctionKeyHandler.fill(DoNothing);
     DoorSetWindow(1, 1);
 }

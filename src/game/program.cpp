@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "door/chat.h"
 #include "door/clock.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/shell.h"
 #include "door/startup.h"
 #include "door/status.h"
 #include "door/text.h"
@@ -72,6 +74,12 @@ char ReadMenuKey() {
     }
 }
 
+// Where the operator's list of nodes says the caller is.
+std::string CallerWhereabouts() {
+    if (GameLoaded && SelectedGame > 0) return "game " + std::to_string(SelectedGame);
+    return "menu";
+}
+
 std::string StatusLine1Text() {
     return Cut(PadRight(Door.UserDescription, 44) + " \xB3 " + Door.ProgramTitle + " " + Door.ProgramVersion, 80);
 }
@@ -84,10 +92,10 @@ void ProgramMain() {
     Door.ProgramTitle = "Tavorell - SN";
     Door.ProgramVersion = "1.70";
     DoorStartup();
-    // F1 and F2 are to carry the operator's shell and chat; until those exist they do nothing.
-    Door.FunctionKeyHandler[0] = DoNothing;
-    Door.FunctionKeyHandler[1] = DoNothing;
+    Door.FunctionKeyHandler[0] = DoorShell;
+    Door.FunctionKeyHandler[1] = DoorChat;
     Door.SysopKeysEnabled = true;
+    Door.CallerWhereabouts = CallerWhereabouts;
     ReadConfiguration();
     DoorSelectDisplay();
     Door.StatusLineHandler = UpdateStatusLine;

@@ -4,6 +4,8 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/line.h"
 #include "platform/renderer.h"
 
@@ -28,6 +31,11 @@ volatile sig_atomic_t TerminateSignalled = 0;
 volatile sig_atomic_t HangupSignalled = 0;
 volatile sig_atomic_t ResizeSignalled = 0;
 int SignalPipe[2] = {-1, -1};
+
+struct QueuedKey {
+    LocalKey Key;
+    bool FromWatcher = false;
+};
 
 struct HostState {
     LocalScreen Screen;
@@ -45,7 +53,14 @@ struct HostState {
 
     std::string PendingKeyBytes;
     int64_t LastKeyByteMs = 0;
-    std::deque<LocalKey> Keys;
+    std::deque<QueuedKey> Keys;
+    bool LastKeyFromWatcher = false;
+    bool ConsoleLent = false;  // a program the operator uses has the terminal now
+
+    WaitCompanion Companion;
+    std::vector<pollfd> PollFds;
+    int CompanionBells = 0;  // bells the companion has not been given yet
+    int BellsGiven = 0;      // of the screen's bells not yet sounded, those it has
 
     HostProcedure Terminate = nullptr;
     bool (*LineIdle)() = nullptr;
@@ -159,7 +174,7 @@ void DecodePendingKeys(bool timedOut) {
     while (!Host.PendingKeyBytes.empty()) {
         KeyDecode d = DecodeKey(Host.PendingKeyBytes, Host.View.Utf8, timedOut);
         if (d.Match == KeyMatch::Partial) return;
-        if (d.Match == KeyMatch::Complete) Host.Keys.push_back(d.Key);
+        if (d.Match == KeyMatch::Complete) Host.Keys.push_back({d.Key, false});
         Host.PendingKeyBytes.erase(0, d.Length);
     }
 }
@@ -228,6 +243,18 @@ void DeliverScriptStep() {
     }
 }
 
+// What the screen rang since the companion was last given its bells; ShowScreen
+// forgets bells once the terminal has sounded them.
+void CountCompanionBells() {
+    const int bells = Host.Screen.Bells;
+    Host.CompanionBells += bells >= Host.BellsGiven ? bells - Host.BellsGiven : bells;
+}
+
+void AfterShowScreen() {
+    if (Host.ScreenFd < 0) Host.Screen.Bells = 0;  // nobody else would ever sound them
+    Host.BellsGiven = Host.Screen.Bells;
+}
+
 void WaitPass(bool toSend) {
     if (Host.Scripted) {
         AdvanceManualClock(1);
@@ -236,27 +263,31 @@ void WaitPass(bool toSend) {
         HandleSignals();
         return;
     }
+    CountCompanionBells();
     ShowScreen();
-    pollfd fds[4];
-    nfds_t count = 0;
+    AfterShowScreen();
+    std::vector<pollfd>& fds = Host.PollFds;
+    fds.clear();
     int keyboardIndex = -1;
     if (Host.KeyboardFd >= 0 && !Host.ConsoleGone) {
-        keyboardIndex = static_cast<int>(count);
-        fds[count++] = {Host.KeyboardFd, POLLIN, 0};
+        keyboardIndex = static_cast<int>(fds.size());
+        fds.push_back({Host.KeyboardFd, POLLIN, 0});
     }
-    if (SignalPipe[0] >= 0) fds[count++] = {SignalPipe[0], POLLIN, 0};
+    if (SignalPipe[0] >= 0) fds.push_back({SignalPipe[0], POLLIN, 0});
     int wakeIndex = -1;
     if (LineWakeFd() >= 0) {
-        wakeIndex = static_cast<int>(count);
-        fds[count++] = {LineWakeFd(), POLLIN, 0};
+        wakeIndex = static_cast<int>(fds.size());
+        fds.push_back({LineWakeFd(), POLLIN, 0});
     }
-    if (toSend && LineSendFd() >= 0) fds[count++] = {LineSendFd(), POLLOUT, 0};
+    if (toSend && LineSendFd() >= 0) fds.push_back({LineSendFd(), POLLOUT, 0});
+    const size_t companionIndex = fds.size();
+    if (Host.Companion.Prepare) Host.Companion.Prepare(fds);
     int timeout = TickMs;
     if (!Host.PendingKeyBytes.empty()) {
         int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
         timeout = static_cast<int>(left < 0 ? 0 : left < TickMs ? left : TickMs);
     }
-    int ready = poll(fds, count, timeout);
+    int ready = poll(fds.data(), fds.size(), timeout);
     if (ready > 0 && keyboardIndex >= 0 && fds[keyboardIndex].revents != 0) {
         if (fds[keyboardIndex].revents & (POLLIN | POLLHUP | POLLERR))
             ReadKeyboard();
@@ -266,8 +297,41 @@ void WaitPass(bool toSend) {
     if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) {
         DrainPipe(fds[wakeIndex].fd);
     }
+    if (ready > 0 && Host.Companion.Ready)
+        Host.Companion.Ready(fds.data() + companionIndex, fds.size() - companionIndex);
     CheckEscapeTimeout();
     HandleSignals();
+}
+
+// The terminal in the door's raw mode: every key as its bytes, nothing echoed, no
+// signal from a key.
+bool MakeKeyboardRaw() {
+    termios raw = Host.SavedTermios;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSANOW: a terminal that cannot take output must not keep the door waiting here.
+    return tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+}
+
+// A shell with job control may leave the terminal to a process group of its own; the
+// door takes it back, or setting its modes would stop it.
+void TakeForeground() {
+    const pid_t group = getpgrp();
+    if (tcgetpgrp(STDIN_FILENO) == group || tcgetpgrp(STDIN_FILENO) < 0) return;
+    struct sigaction ignore{}, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &saved);
+    tcsetpgrp(STDIN_FILENO, group);
+    sigaction(SIGTTOU, &saved, nullptr);
+}
+
+bool SameTerminal(int a, int b) {
+    struct stat first{}, second{};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+           first.st_rdev == second.st_rdev;
 }
 
 }  // namespace
@@ -304,15 +368,9 @@ void HostAttachConsole(bool show, bool keys) {
         ResizeSignalled = 1;  // the terminal's size is read at the first drawing
     }
     if (keys && Host.TermiosFound) {
-        termios raw = Host.SavedTermios;
-        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        // Keys typed before the door came up are not for it. TCSANOW: a terminal that
-        // cannot take output must not keep the door waiting here.
+        // Keys typed before the door came up are not for it.
         tcflush(STDIN_FILENO, TCIFLUSH);
-        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        if (MakeKeyboardRaw()) {
             Host.TermiosChanged = true;
             Host.KeyboardFd = STDIN_FILENO;
         }
@@ -320,10 +378,15 @@ void HostAttachConsole(bool show, bool keys) {
 }
 
 void HostRestore() {
+    if (Host.Companion.Close) Host.Companion.Close();
+    Host.Companion = WaitCompanion{};
     LineClose();
     if (Host.ScreenFd >= 0) {
-        ShowScreen();
-        if (!Host.ScreenStalled) WriteScreen("\x1b[0m\x1b[?1049l");
+        // A terminal lent out shows the normal screen already.
+        if (!Host.ConsoleLent) {
+            ShowScreen();
+            if (!Host.ScreenStalled) WriteScreen("\x1b[0m\x1b[?1049l");
+        }
         if (Host.SavedScreenFlags != -1) fcntl(Host.ScreenFd, F_SETFL, Host.SavedScreenFlags);
         Host.SavedScreenFlags = -1;
         Host.ScreenFd = -1;
@@ -351,10 +414,88 @@ void HostRedrawAll() { Host.View.Valid = false; }
 bool HostKeyWaiting() { return !Host.Keys.empty(); }
 
 LocalKey HostTakeKey() {
-    LocalKey key = Host.Keys.front();
+    QueuedKey key = Host.Keys.front();
     Host.Keys.pop_front();
-    return key;
+    Host.LastKeyFromWatcher = key.FromWatcher;
+    return key.Key;
 }
+
+void HostPushKey(LocalKey key) { Host.Keys.push_back({key, true}); }
+bool HostLastKeyFromWatcher() { return Host.LastKeyFromWatcher; }
+bool HostOperatorKeyboard() { return Host.Scripted || (Host.KeyboardFd >= 0 && !Host.ConsoleGone); }
+
+bool TerminalWantsUtf8() { return WantUtf8(); }
+
+void HostReportOnTerminal(const std::vector<std::string>& lines) {
+    HostRestore();
+    if (Host.Scripted || !isatty(STDOUT_FILENO) || SameTerminal(STDOUT_FILENO, STDERR_FILENO)) return;
+    const bool utf8 = WantUtf8();
+    std::string text;
+    for (const std::string& line : lines) {
+        for (char c : line) {
+            if (utf8)
+                AppendUtf8(text, Cp437ToUnicode(static_cast<uint8_t>(c)));
+            else
+                text += c;
+        }
+        text += "\r\n";
+    }
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool HostLendConsole(std::string_view notice) {
+    if (Host.Scripted) return true;
+    if (Host.ScreenFd < 0 || Host.KeyboardFd < 0 || Host.ConsoleGone || !Host.TermiosChanged) return false;
+    ShowScreen();
+    if (!Host.ScreenStalled) WriteScreen("\x1b[0m\x1b[?1049l");
+    // The program gets the terminal as the door found it, blocking writes included.
+    if (Host.SavedScreenFlags != -1) fcntl(Host.ScreenFd, F_SETFL, Host.SavedScreenFlags);
+    tcsetattr(STDIN_FILENO, TCSANOW, &Host.SavedTermios);
+    Host.ConsoleLent = true;
+    WriteScreen(std::string(notice) + "\r\n\r\n");
+    return true;
+}
+
+void HostTakeConsoleBack() {
+    if (!Host.ConsoleLent) return;
+    Host.ConsoleLent = false;
+    TakeForeground();
+    MakeKeyboardRaw();
+    if (Host.SavedScreenFlags != -1) fcntl(Host.ScreenFd, F_SETFL, Host.SavedScreenFlags | O_NONBLOCK);
+    Host.ScreenStalled = !WriteScreen("\x1b[?1049h\x1b[H\x1b[2J");
+    Host.View.Valid = false;
+    ResizeSignalled = 1;  // the operator may have changed the window meanwhile
+}
+
+void HostWaitChild(pid_t child) {
+    for (;;) {
+        if (Host.Scripted) {
+            AdvanceManualClock(1);
+            DeliverScriptStep();
+        }
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) return;
+        // The signal pipe wakes the wait; what the signal asks for is done afterwards.
+        pollfd wake{SignalPipe[0], POLLIN, 0};
+        if (poll(&wake, SignalPipe[0] >= 0 ? 1 : 0, TickMs) > 0) DrainPipe(SignalPipe[0]);
+    }
+}
+
+void HostSetCompanion(WaitCompanion companion) { Host.Companion = companion; }
+
+int HostTakeCompanionBells() {
+    const int bells = Host.CompanionBells;
+    Host.CompanionBells = 0;
+    return bells;
+}
+
+bool HostScripted() { return Host.Scripted; }
 
 bool HostConsoleGone() { return Host.ConsoleGone; }
 bool HostHangupSignalled() { return Host.Hangup; }

@@ -2,9 +2,13 @@
 // terminal that shows it, the operator's keyboard, the one wait that every loop of the
 // door blocks in, signals, and the one way out of the program.
 #pragma once
+#include <poll.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keydecoder.h"
@@ -41,6 +45,48 @@ void HostRedrawAll();
 
 bool HostKeyWaiting();
 LocalKey HostTakeKey();  // only when HostKeyWaiting
+// A key of the operator that came by another way than the terminal (a watcher's).
+void HostPushKey(LocalKey key);
+// The key HostTakeKey gave last came from a watcher, not from the terminal.
+bool HostLastKeyFromWatcher();
+// The operator has a keyboard of the door's own terminal (or a test's script).
+bool HostOperatorKeyboard();
+
+// Whether the terminal on standard output shows UTF-8 (else CP437 bytes): the locale,
+// or TAVORELL_CHARSET.
+bool TerminalWantsUtf8();
+
+// Lines for the operator that must outlive the program's screen: put on the normal
+// screen of the terminal on standard output, unless that is no terminal or standard
+// error is that same terminal and shows them already. Puts the terminal back first.
+void HostReportOnTerminal(const std::vector<std::string>& lines);
+
+// ---- Lending the terminal to a program the operator uses (his shell) ----
+
+// The normal screen and the terminal's modes as the door found them, with notice
+// written on it. False when there is no terminal of the door's own to lend.
+bool HostLendConsole(std::string_view notice);
+// Raw mode and the door's screen again, drawn afresh in full.
+void HostTakeConsoleBack();
+// Waits until the child process has ended, in passes of at most one tick. Signals that
+// arrive meanwhile are kept for the next wait: the program ends only once the child has.
+void HostWaitChild(pid_t child);
+
+// ---- Another source of input beside the terminal and the line ----
+
+// Descriptors that every wait polls too: Prepare adds them (and sends what is due)
+// before each poll, Ready gets them back with what poll found, in the same order, and
+// Close is called when the program ends.
+struct WaitCompanion {
+    void (*Prepare)(std::vector<pollfd>& fds) = nullptr;
+    void (*Ready)(const pollfd* fds, size_t count) = nullptr;
+    void (*Close)() = nullptr;
+};
+void HostSetCompanion(WaitCompanion companion);
+// Bells written to the local screen since the companion was last prepared.
+int HostTakeCompanionBells();
+// Running under a test's script (no terminal, no sockets).
+bool HostScripted();
 
 // The operator's terminal went away (end of file, read error, SIGHUP).
 bool HostConsoleGone();

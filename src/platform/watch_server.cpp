@@ -1,0 +1,288 @@
+#include "platform/watch_server.h"
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr size_t MaxPending = 8;   // greeted clients that have not asked to attach yet
+constexpr size_t MaxRequest = 64;  // a request line longer than this is nobody's
+
+struct Connection {
+    int Fd = -1;
+    uid_t Uid = 0;
+    pid_t Pid = 0;
+    std::string In, Out;
+};
+
+enum Role : int { ListenRole = -1, WatcherRole = -2 };
+
+struct Server {
+    int ListenFd = -1;
+    std::string Path;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    WatchDescriber Describe = nullptr;
+    std::vector<Connection> Pending;
+    Connection Watcher;  // Fd -1 while nobody watches
+    bool InShell = false;
+    bool ScreenSent = false;  // the watcher has a screen, the one in LastSent
+    LocalScreen LastSent;
+    int BellsHeld = 0;        // bells for a frame that could not go out yet
+    std::vector<int> Roles;   // what each descriptor of the last Prepare is
+};
+
+Server S;
+
+std::string UserName(uid_t uid) {
+    const passwd* user = getpwuid(uid);
+    return user ? user->pw_name : std::to_string(uid);
+}
+
+std::string Who(const Connection& c) { return UserName(c.Uid) + " (process " + std::to_string(c.Pid) + ")"; }
+
+// Sends what the connection can take now; false when the other side is gone.
+bool Flush(Connection& c) {
+    while (!c.Out.empty()) {
+        const ssize_t n = send(c.Fd, c.Out.data(), c.Out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            c.Out.erase(0, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    return true;
+}
+
+void Drop(Connection& c) {
+    if (c.Fd >= 0) close(c.Fd);
+    c = Connection{};
+}
+
+void DropWatcher() {
+    Drop(S.Watcher);
+    S.InShell = false;
+    S.ScreenSent = false;
+}
+
+// Reads what came; false when the other side has gone or broken the protocol.
+bool Receive(Connection& c) {
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = recv(c.Fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            c.In.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+bool MayWatch(uid_t uid) { return uid == 0 || uid == geteuid(); }
+
+void Accept() {
+    for (;;) {
+        const int fd = accept4(S.ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || !MayWatch(peer.uid)) {
+            const std::string refusal = "REFUSED only " + UserName(geteuid()) + " or root may watch this node\n";
+            [[maybe_unused]] ssize_t n = send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL);
+            close(fd);
+            continue;
+        }
+        if (S.Pending.size() >= MaxPending) {
+            Drop(S.Pending.front());
+            S.Pending.erase(S.Pending.begin());
+        }
+        Connection c{fd, peer.uid, peer.pid, {}, {}};
+        WatchInfo info = S.Describe ? S.Describe() : WatchInfo{};
+        if (S.Watcher.Fd >= 0) info.WatchedBy = Who(S.Watcher);
+        c.Out = GreetingLine(info);
+        if (Flush(c))
+            S.Pending.push_back(std::move(c));
+        else
+            Drop(c);
+    }
+}
+
+// A greeted client asks for the screen, or has seen enough (a list) and goes.
+void HandlePending(Connection& c) {
+    const bool open = Receive(c);
+    std::string request;
+    if (!TakeLine(c.In, request)) {
+        if (!open || c.In.size() > MaxRequest) Drop(c);
+        return;
+    }
+    if (request != "ATTACH") {
+        Drop(c);
+        return;
+    }
+    if (S.Watcher.Fd >= 0) {
+        c.Out += "BUSY " + Who(S.Watcher) + "\n";
+        Flush(c);
+        Drop(c);
+        return;
+    }
+    S.Watcher = std::move(c);
+    c = Connection{};  // moved: its descriptor is the watcher's now
+    S.Watcher.Out += "ATTACHED\n";
+    S.ScreenSent = false;
+    S.InShell = false;
+    if (!Flush(S.Watcher)) DropWatcher();
+}
+
+void HandleWatcher(short events) {
+    const bool open = Receive(S.Watcher);
+    char type = 0;
+    std::string payload;
+    while (TakeWatchFrame(S.Watcher.In, type, payload)) {
+        if (type == WatchKeyFrame && payload.size() >= 2)
+            HostPushKey(LocalKey{static_cast<uint8_t>(payload[0]), payload[1] != 0});
+        else if (type == WatchShellDoneFrame)
+            S.InShell = false;
+    }
+    if (!open || ((events & POLLOUT) && !Flush(S.Watcher))) DropWatcher();
+}
+
+bool SameScreen(const LocalScreen& a, const LocalScreen& b) {
+    return a.Cells == b.Cells && a.Column == b.Column && a.Row == b.Row;
+}
+
+// The screen goes out whole, when it changed, and only once the frame before has: a
+// watcher that reads slowly gets fewer frames, never an ever longer queue.
+void SendScreen() {
+    S.BellsHeld += HostTakeCompanionBells();
+    if (S.Watcher.Fd < 0 || S.InShell || !S.Watcher.Out.empty()) return;
+    const LocalScreen& screen = HostScreen();
+    if (S.ScreenSent && S.BellsHeld == 0 && SameScreen(screen, S.LastSent)) return;
+    S.Watcher.Out += WatchFrame(WatchScreenFrame, ScreenPayload(screen, S.BellsHeld));
+    S.BellsHeld = 0;
+    S.LastSent = screen;
+    S.ScreenSent = true;
+    if (!Flush(S.Watcher)) DropWatcher();
+}
+
+short Events(const Connection& c) { return static_cast<short>(POLLIN | (c.Out.empty() ? 0 : POLLOUT)); }
+
+void Prepare(std::vector<pollfd>& fds) {
+    SendScreen();
+    if (S.Watcher.Fd < 0) S.BellsHeld = 0;  // nobody to ring them for
+    S.Roles.clear();
+    if (S.ListenFd >= 0) {
+        fds.push_back({S.ListenFd, POLLIN, 0});
+        S.Roles.push_back(ListenRole);
+    }
+    for (size_t i = 0; i < S.Pending.size(); ++i) {
+        fds.push_back({S.Pending[i].Fd, Events(S.Pending[i]), 0});
+        S.Roles.push_back(static_cast<int>(i));
+    }
+    if (S.Watcher.Fd >= 0) {
+        fds.push_back({S.Watcher.Fd, Events(S.Watcher), 0});
+        S.Roles.push_back(WatcherRole);
+    }
+}
+
+void Ready(const pollfd* fds, size_t count) {
+    bool accept = false;
+    for (size_t i = 0; i < count && i < S.Roles.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        if (S.Roles[i] == ListenRole)
+            accept = true;
+        else if (S.Roles[i] == WatcherRole)
+            HandleWatcher(fds[i].revents);
+        else if (S.Pending[static_cast<size_t>(S.Roles[i])].Fd >= 0)
+            HandlePending(S.Pending[static_cast<size_t>(S.Roles[i])]);
+    }
+    std::erase_if(S.Pending, [](const Connection& c) { return c.Fd < 0; });
+    S.Roles.clear();
+    if (accept) Accept();
+}
+
+// A socket at path that no door answers on any more; false for one that a door still
+// serves, one we may not reach, and anything that is not a socket.
+bool StaleSocket(const std::string& path) {
+    struct stat found{};
+    if (lstat(path.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) return false;
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool refused = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                         errno == ECONNREFUSED;
+    close(probe);
+    return refused;
+}
+
+}  // namespace
+
+bool WatchServerOpen(const std::string& path, WatchDescriber describe) {
+    WatchServerClose();
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    if (StaleSocket(path)) unlink(path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    // Created 0600 from its first moment: a wider mask would leave a window in which
+    // anyone could connect.
+    const mode_t mask = umask(0177);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    umask(mask);
+    struct stat made{};
+    if (!bound || listen(fd, static_cast<int>(MaxPending)) != 0 || lstat(path.c_str(), &made) != 0) {
+        if (bound) unlink(path.c_str());
+        close(fd);
+        return false;
+    }
+    S.ListenFd = fd;
+    S.Path = path;
+    S.Device = made.st_dev;
+    S.Inode = made.st_ino;
+    S.Describe = describe;
+    HostSetCompanion({Prepare, Ready, WatchServerClose});
+    return true;
+}
+
+void WatchServerClose() {
+    DropWatcher();
+    for (Connection& c : S.Pending) Drop(c);
+    if (S.ListenFd >= 0) {
+        close(S.ListenFd);
+        struct stat found{};
+        if (lstat(S.Path.c_str(), &found) == 0 && found.st_dev == S.Device && found.st_ino == S.Inode)
+            unlink(S.Path.c_str());
+    }
+    S = Server{};
+}
+
+bool WatchServerAttached() { return S.Watcher.Fd >= 0; }
+
+void WatchServerRunShell(const std::string& notice) {
+    if (S.Watcher.Fd < 0) return;
+    S.Watcher.Out += WatchFrame(WatchShellFrame, notice);
+    S.InShell = true;
+    if (!Flush(S.Watcher)) DropWatcher();
+    while (S.InShell && S.Watcher.Fd >= 0) HostWait();
+    S.InShell = false;
+    S.ScreenSent = false;  // its terminal shows the shell's last lines: the whole screen again
+}

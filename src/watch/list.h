@@ -1,0 +1,4 @@
+// tavorell-watch without a node: the nodes running in this data directory.
+#pragma once
+
+int ListNodes();
