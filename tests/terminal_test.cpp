@@ -107,4 +107,29 @@ TEST(RealTerminal, ATerminalSmallerThanTheScreenGetsANoticeUntilItGrows) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A bad command line ends the door at once. Its report stays on the operator's terminal
+// after the door has gone, also when standard error goes to the BBS's log; when standard
+// error is that terminal too, it is there once.
+TEST(RealTerminal, TheErrorReportStaysOnTheTerminalAfterTheDoorHasEnded) {
+    for (bool logged : {true, false}) {
+        ScratchDirectory dir;
+        DoorProcess door;
+        DoorStart start{dir.Path(), {"bogus"}};
+        if (logged) start.StderrFile = dir.Path() + "/door.log";
+        StartDoor(door, start);
+        const int status = door.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << logged;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << logged;
+        const size_t report = door.Output.find("ERROR CODE: 2");
+        ASSERT_NE(report, std::string::npos) << logged;
+        EXPECT_EQ(door.Output.find("ERROR CODE: 2", report + 1), std::string::npos) << logged;
+        const size_t normalScreen = door.Output.rfind("\x1b[?1049l");
+        EXPECT_TRUE(normalScreen == std::string::npos || normalScreen < report) << logged;
+        EXPECT_TRUE(door.Shows("Report error message to SysOp.")) << logged;
+        if (logged) {
+            EXPECT_NE(dir.Read("door.log").find("ERROR CODE: 2"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

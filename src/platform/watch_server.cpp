@@ -93,6 +93,8 @@ bool Receive(Connection& c) {
 
 bool MayWatch(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
+std::string Owners() { return geteuid() == 0 ? "root" : UserName(geteuid()) + " or root"; }
+
 void Accept() {
     for (;;) {
         const int fd = accept4(S.ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -103,7 +105,7 @@ void Accept() {
         ucred peer{};
         socklen_t size = sizeof peer;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || !MayWatch(peer.uid)) {
-            const std::string refusal = "REFUSED only " + UserName(geteuid()) + " or root may watch this node\n";
+            const std::string refusal = "REFUSED this node may be watched only by " + Owners() + "\n";
             [[maybe_unused]] ssize_t n = send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL);
             close(fd);
             continue;

@@ -25,7 +25,7 @@ std::vector<int> SocketNodes() {
         const std::string name = entry->d_name;
         const size_t digits = name.size() >= 10 ? name.size() - 9 : 0;
         if (digits == 0 || digits > 5 || name.compare(0, 4, "NODE") != 0 || name.compare(4 + digits, 5, ".SOCK") != 0 ||
-            !std::all_of(name.begin() + 4, name.begin() + 4 + static_cast<long>(digits), ::isdigit))
+            name.find_first_not_of("0123456789", 4) != 4 + digits)
             continue;
         const int node = std::stoi(name.substr(4, digits));
         if (NodeSocketName(node) == name) nodes.push_back(node);
@@ -59,7 +59,7 @@ std::string NodeRow(int node) {
     char rest[64];
     std::snprintf(rest, sizeof rest, " %-9s %4d min", info.Where.c_str(), info.MinutesLeft);
     std::string row = number + ForTerminal(caller) + rest;
-    if (!info.WatchedBy.empty()) row += "   watched by " + info.WatchedBy;
+    if (!info.WatchedBy.empty()) row += "\n      watched by " + info.WatchedBy;
     return row;
 }
 

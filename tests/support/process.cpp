@@ -174,6 +174,12 @@ void StartDoor(DoorProcess& d, DoorStart start) {
         close(d.Master);
         if (start.PtyIsTerminal) {
             login_tty(dup(d.Slave));
+            if (!start.StderrFile.empty()) {
+                int file = open(start.StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (file < 0) _exit(96);
+                dup2(file, STDERR_FILENO);
+                close(file);
+            }
         } else {
             setsid();  // the pty must not become the door's controlling terminal by accident
             int null = open("/dev/null", O_RDONLY);
@@ -199,7 +205,7 @@ void StartDoor(DoorProcess& d, DoorStart start) {
         std::vector<char*> argv{const_cast<char*>("tavorell")};
         for (const std::string& a : start.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TAVORELL_BINARY, argv.data());
+        execv(start.Program.empty() ? TAVORELL_BINARY : start.Program.c_str(), argv.data());
         _exit(98);
     }
     if (pipeFds[1] >= 0) close(pipeFds[1]);

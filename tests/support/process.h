@@ -51,6 +51,8 @@ struct DoorStart {
     // that nothing sent ever drains (a library loaded into the door).
     bool StuckModem = false;
     unsigned short Columns = 80, Rows = 25;  // the pty's size
+    std::string Program = {};     // another program than the door (the watcher), same setting
+    std::string StderrFile = {};  // standard error to this file instead of the pty
 };
 
 // Starts the door.
