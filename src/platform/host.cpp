@@ -481,9 +481,16 @@ void HostWaitChild(pid_t child) {
         int status = 0;
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child || (done < 0 && errno != EINTR)) return;
-        // The signal pipe wakes the wait; what the signal asks for is done afterwards.
-        pollfd wake{SignalPipe[0], POLLIN, 0};
-        if (poll(&wake, SignalPipe[0] >= 0 ? 1 : 0, TickMs) > 0) DrainPipe(SignalPipe[0]);
+        // The signal pipe only wakes the wait: what a signal asks for is done once the
+        // child has ended. A watcher is served meanwhile; its keys wait their turn.
+        std::vector<pollfd>& fds = Host.PollFds;
+        fds.clear();
+        if (SignalPipe[0] >= 0) fds.push_back({SignalPipe[0], POLLIN, 0});
+        const size_t companionIndex = fds.size();
+        if (Host.Companion.Prepare && !Host.Scripted) Host.Companion.Prepare(fds);
+        if (poll(fds.data(), fds.size(), TickMs) <= 0) continue;
+        if (companionIndex > 0 && fds[0].revents) DrainPipe(SignalPipe[0]);
+        if (Host.Companion.Ready) Host.Companion.Ready(fds.data() + companionIndex, fds.size() - companionIndex);
     }
 }
 

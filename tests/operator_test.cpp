@@ -1,11 +1,16 @@
-// The operator watching a node from a terminal of his own: the real door with its caller
-// on standard input and output (as Synchronet and Mystic hand it over), and
+// The operator on real terminals: his shell on the door's own terminal while the caller
+// is on a line of his own; and watching a node from a terminal of his own, the door's
+// caller on its standard input and output (as Synchronet and Mystic hand him over),
 // build/tavorell-watch on a pty of its own.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -246,6 +251,73 @@ TEST_F(NodeWatch, AWatcherTerminalSmallerThanTheScreenGetsANotice) {
     watcher.Type(DetachKey);
     EXPECT_TRUE(ExitedWith(watcher.Wait(), 0));
     EndCall();
+}
+
+// What the caller's end of a line has received so far, read for the given seconds.
+void ReadLine(int fd, std::string& into, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        into.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// F1 on the door's own terminal, the caller on a device: the shell gets the terminal as
+// the door found it, on its normal screen, and the door takes it back afterwards.
+TEST(OperatorShell, F1OnTheDoorsOwnTerminalLendsItToTheShell) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
+    dir.Write("shell.sh", "#!/bin/sh\necho \"SHELL-MARKER $PPID\"\nread answer\n");
+    chmod((dir.Path() + "/shell.sh").c_str(), 0755);
+    int callerEnd = -1, lineEnd = -1;
+    ASSERT_EQ(openpty(&callerEnd, &lineEnd, nullptr, nullptr, nullptr), 0);
+    fcntl(callerEnd, F_SETFD, FD_CLOEXEC);
+    DoorProcess door;  // its pty is the operator's terminal
+    StartDoor(door, {dir.Path(), {"-S"},
+                     {{"TAVORELL_COM1", ttyname(lineEnd)}, {"SHELL", dir.Path() + "/shell.sh"}, {"COMSPEC", ""}}});
+    ASSERT_TRUE(door.ReadUntil("Choice: "));
+    door.Type("c");
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    std::string caller;
+    ReadLine(callerEnd, caller, 0.3);
+
+    door.Type(F1);
+    ASSERT_TRUE(door.ReadUntil("SHELL-MARKER"));
+    const size_t marker = door.Output.find("SHELL-MARKER ");
+    EXPECT_EQ(std::atoi(door.Output.c_str() + marker + 13), door.Child);
+    // Above the shell's first line, on the normal screen.
+    const size_t notice = door.Output.rfind("Type EXIT to return to Tavorell - SN 1.70...", marker);
+    ASSERT_NE(notice, std::string::npos);
+    const size_t normalScreen = door.Output.rfind("\x1b[?1049l", notice);
+    ASSERT_NE(normalScreen, std::string::npos);
+    EXPECT_EQ(door.Output.find("Type EXIT", normalScreen), notice);
+    termios during{};
+    ASSERT_EQ(tcgetattr(door.Slave, &during), 0);
+    EXPECT_EQ(during.c_lflag, door.Before.c_lflag);  // the modes as found: the shell's line editing works
+    ReadLine(callerEnd, caller, 0.3);
+    EXPECT_EQ(Cells(CallerView(caller), 22, 12, 37), "\xBA SysOp jumped to DOS - Please wait \xBA");
+    ASSERT_EQ(write(callerEnd, "q", 1), 1);  // typed while he waits: dropped
+
+    const size_t before = door.Output.size();
+    door.Type("exit\r");
+    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    EXPECT_NE(door.Output.find("\x1b[?1049h", before), std::string::npos);
+    door.Drain(0.3);
+    EXPECT_FALSE(door.Shows("SHELL-MARKER"));
+    termios after{};
+    ASSERT_EQ(tcgetattr(door.Slave, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), 0u);  // raw again
+    ReadLine(callerEnd, caller, 0.3);
+    EXPECT_EQ(Cells(CallerView(caller), 22, 12, 37).find("SysOp"), std::string::npos);
+    EXPECT_TRUE(door.Running());
+    ASSERT_EQ(write(callerEnd, "q", 1), 1);
+    EXPECT_TRUE(ExitedWith(door.Wait(), 0));
+    close(callerEnd);
+    close(lineEnd);
 }
 
 }  // namespace
