@@ -45,7 +45,8 @@ int ReadGreeting(std::string_view line, WatchInfo& info) {
     if (line.substr(0, GreetingWord.size()) != GreetingWord) return 0;
     const std::vector<std::string_view> fields = Split(line.substr(GreetingWord.size()));
     const int version = Number(fields[0]);
-    if (version != WatchVersion || fields.size() < 6) return version;
+    if (version != WatchVersion) return version;
+    if (fields.size() < 6) return 0;
     info.Node = Number(fields[1]);
     info.Caller = fields[2];
     info.Where = fields[3];

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/watch_protocol.h"
+
+namespace {
+constexpr int TickMs = 54;  // the longest a wait blocks before it looks at the clock again
+}
 
 std::string NodeSocketName(int node) { return "NODE" + std::to_string(node) + ".SOCK"; }
 
@@ -34,9 +39,10 @@ bool ReadLine(NodeConnection& c, std::string& line, int timeoutMs) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return false;
         pollfd p{c.Fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, TickMs)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready == 0) continue;
+        if (ready < 0) return false;
         char buffer[4096];
         const ssize_t n = recv(c.Fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
