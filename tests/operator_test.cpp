@@ -20,6 +20,7 @@
 
 #include "support/call.h"
 #include "support/process.h"
+#include "support/records.h"
 
 namespace {
 
@@ -217,18 +218,30 @@ TEST_F(NodeWatch, TheSocketGoesAtEveryEndOfTheCall) {
 TEST_F(NodeWatch, TheListShowsRunningNodesAndPassesOverStaleSockets) {
     LeaveStaleSocket(Socket());                     // node 1's door crashed before
     LeaveStaleSocket(dir.Path() + "/NODE2.SOCK");  // and node 2's, which runs no more
+    dir.Write("VORNBRD.ANS", "the board picture");
+    dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90));
+    dir.Write("VORN1.DAT", RunningGame("Ann Lee", "Bob Stone", 1));
     StartCall();
     DoorProcess watcher;
     StartWatcher(watcher);
     ASSERT_TRUE(watcher.ReadUntil("Quit to BBS"));
-    DoorProcess list;
-    StartWatcher(list, {});
-    EXPECT_TRUE(ExitedWith(list.Wait(), 0));
-    EXPECT_TRUE(list.Shows("Node  Caller")) << list.Output;
-    EXPECT_TRUE(list.Shows("   1  Ann Lee" + std::string(33, ' ') + "menu")) << list.Output;
-    EXPECT_TRUE(list.Shows("      watched by root (process " + std::to_string(watcher.Child) + ")"));
-    EXPECT_FALSE(list.Shows("   2  "));
+    auto list = [&](const std::string& expected) {
+        DoorProcess listing;
+        StartWatcher(listing, {});
+        EXPECT_TRUE(ExitedWith(listing.Wait(), 0));
+        EXPECT_TRUE(listing.Shows("Node  Caller")) << listing.Output;
+        EXPECT_TRUE(listing.Shows("   1  Ann Lee" + std::string(33, ' ') + expected)) << listing.Output;
+        EXPECT_TRUE(listing.Shows("      watched by root (process " + std::to_string(watcher.Child) + ")"));
+        EXPECT_FALSE(listing.Shows("   2  "));
+    };
+    list("menu      ");
+    door.Type("d");
+    door.Type("1\r");  // the caller looks at his game
+    ASSERT_TRUE(door.ReadUntil("to continue"));
+    EXPECT_TRUE(watcher.ReadUntil("Bob Stone"));  // the board, as the caller has it
+    list("game 1    ");
     EXPECT_TRUE(dir.Has("NODE2.SOCK"));  // not the list's to remove
+    door.Type("\r");
     watcher.Type(DetachKey);
     watcher.Wait();
     EndCall();
