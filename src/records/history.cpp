@@ -117,11 +117,14 @@ bool FindCallerRecord(SearchFailure& failure, uint32_t& index) {
     DataFileLookup file = LookUpDataFile("", HistoryFileName);
     if (file.State == DataFileState::Missing) return true;
     if (file.State == DataFileState::Damaged) return Fail(failure, file.Problem, 0);
-    PlayerRecord there;
-    if (CallerRecordIndex != NoPlayer && ReadPlayerRecord(CallerRecordIndex, there) &&
-        NamesMatch(there.PlayerName, StoredName(Door.UserName))) {
-        index = CallerRecordIndex;
-        return true;
+    if (CallerRecordIndex < PlayerCount()) {
+        PlayerRecordBytes bytes{};
+        if (ReadRecordAt(file.Path, uint64_t{CallerRecordIndex} * PlayerRecordSize, bytes) < 0)
+            return Fail(failure, "cannot be read", errno);
+        if (NamesMatch(UnpackPlayer(bytes).PlayerName, StoredName(Door.UserName))) {
+            index = CallerRecordIndex;
+            return true;
+        }
     }
     uint32_t found = 0;
     if (!SearchCaller(failure, file.Path, found)) return false;
@@ -196,10 +199,16 @@ bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& r
 }
 
 bool FindOrCreateCaller() {
-    DataChange change;
+    // A look under the shared lock first: a caller who has a record needs no change.
     SearchFailure failure;
+    uint32_t found = NoPlayer;
+    if (FindCallerRecord(failure, found) && found != NoPlayer) {
+        CallerRecordIndex = found;
+        return true;
+    }
+    DataChange change;
     DataFileLookup file = LookUpDataFile("", HistoryFileName);
-    if (!ChangeGoesOn(change)) {
+    if (!ChangeGoesOn(change) || !Passed(change, failure)) {
     } else if (file.State == DataFileState::Damaged) {
         FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
     } else if (file.State == DataFileState::Missing) {
