@@ -151,7 +151,9 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
         const std::string log = dir.Read("VORNERR.LOG");
         EXPECT_EQ(Count(log, "\n"), c.LogLines) << log;
         EXPECT_EQ(Count(log, c.Cause), c.LogLines) << log;
-        if (c.NoLockFile) EXPECT_EQ(Count(log, "VORN.LCK: the lock file cannot be used"), 3u) << log;
+        if (c.NoLockFile) {
+            EXPECT_EQ(Count(log, "VORN.LCK: the lock file cannot be used"), 3u) << log;
+        }
         EXPECT_EQ(door.Output.find("Initiali"), std::string::npos);
     }
 }

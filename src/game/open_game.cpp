@@ -115,7 +115,7 @@ void OpenGame(int slot) {
     if (InitialiseGame(slot, wager)) GameLoaded = true;
 }
 
-bool InitialiseGame(int slot, int32_t wager) {
+GameRecord NewGame(int32_t wager) {
     GameRecord game;
     game.Player1 = CallerName();
     game.Player2 = OpenSeat;
@@ -129,6 +129,11 @@ bool InitialiseGame(int slot, int32_t wager) {
     game.Wager = wager;
     game.DoublePending = 0;
     game.Board = StartingPosition();
+    return game;
+}
+
+bool InitialiseGame(int slot, int32_t wager) {
+    const GameRecord game = NewGame(wager);
     const ChangeOutcome outcome = CreateGame(slot, game);
     if (outcome != ChangeOutcome::Made) {
         ShowRefusedChange(outcome, slot);

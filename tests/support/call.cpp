@@ -17,9 +17,9 @@
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
-    char pattern[] = "/tmp/tavorell-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+ScratchDirectory::ScratchDirectory(const std::string& base) {
+    std::string pattern = base + "/tavorell-test-XXXXXX";
+    path_ = mkdtemp(pattern.data());
     previous_ = fs::current_path();
     fs::current_path(path_);
 }

@@ -15,7 +15,8 @@
 // A fresh temporary directory that is the current directory while the object lives.
 class ScratchDirectory {
 public:
-    ScratchDirectory();
+    // Made under base: /dev/shm for a test that would otherwise wait on the disk.
+    explicit ScratchDirectory(const std::string& base = "/tmp");
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
