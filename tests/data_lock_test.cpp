@@ -19,7 +19,8 @@
 
 namespace {
 
-// The lock as another node holds it, from construction to destruction.
+// The lock (byte 0 of the lock file) as another node holds it, from construction to
+// destruction.
 struct OtherNode {
     int Fd = -1;
     explicit OtherNode(const std::string& directory, short type) {
@@ -27,20 +28,43 @@ struct OtherNode {
         struct flock region{};
         region.l_type = type;
         region.l_whence = SEEK_SET;
+        region.l_len = 1;
         EXPECT_EQ(fcntl(Fd, F_OFD_SETLK, &region), 0);
     }
     ~OtherNode() { close(Fd); }
+    // Gives the lock back. Its descriptor stays open: closing it would drop the door's own
+    // locks too, which belong to this same process.
+    void Release() const {
+        struct flock region{};
+        region.l_type = F_UNLCK;
+        region.l_whence = SEEK_SET;
+        region.l_len = 1;
+        fcntl(Fd, F_OFD_SETLK, &region);
+    }
 };
 
-// True when another node could take the lock exclusive at this moment: the door holds
-// nothing.
-bool NobodyHoldsTheLock(const std::string& directory) {
-    OtherNode probe(directory, F_UNLCK);
-    struct flock region{};
-    region.l_type = F_WRLCK;
-    region.l_whence = SEEK_SET;
-    return fcntl(probe.Fd, F_OFD_SETLK, &region) == 0;
-}
+// Looks at the lock file as another node would. It keeps its one descriptor open: the
+// door's locks are the process's, and closing any other descriptor of the file in this
+// process would drop them.
+struct Watcher {
+    int Fd = -1;
+    explicit Watcher(const std::string& directory) {
+        Fd = open((directory + "/VORN.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
+    ~Watcher() { close(Fd); }
+    // True when another node could take these bytes exclusive now.
+    bool Free(off_t start, off_t length) const {
+        struct flock region{};
+        region.l_type = F_WRLCK;
+        region.l_whence = SEEK_SET;
+        region.l_start = start;
+        region.l_len = length;
+        return fcntl(Fd, F_OFD_GETLK, &region) == 0 && region.l_type == F_UNLCK;
+    }
+    // The door holds nothing, nor waits in the line.
+    bool NobodyHoldsTheLock() const { return Free(0, 0); }
+    bool LineFree() const { return Free(1, 1); }
+};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -165,11 +189,12 @@ TEST_F(LockCall, NoLockIsHeldWhileTheDoorWaitsForTheCaller) {
                                         "g", "l", "q", "\r", "\r", "x", "s", "\r", "h", "\r", "l", "3\r", "y", "q"};
     std::vector<ScriptStep> steps;
     int checks = 0;
+    const Watcher watcher(dir.Path());
     for (const std::string& key : keys) {
         steps.push_back(Caller(key));
         steps.push_back(RunCheck([&] {
             ++checks;
-            EXPECT_TRUE(NobodyHoldsTheLock(dir.Path())) << "after key " << checks;
+            EXPECT_TRUE(watcher.NobodyHoldsTheLock()) << "after key " << checks;
         }));
     }
     UseDrawsForTest({1, 6, 5});  // the first mover of the join, then the dice
@@ -185,25 +210,49 @@ TEST_F(LockCall, NoLockIsHeldWhileTheDoorWaitsForTheCaller) {
 
 TEST(DirectoryLock, NestsAndNeverGrowsFromSharedToExclusive) {
     ScratchDirectory dir;
+    const Watcher watcher(dir.Path());
     ASSERT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::Taken);
     EXPECT_EQ(TryLockDirectory(LockMode::Shared), LockTry::Taken);  // a read inside a change
     UnlockDirectory();
     EXPECT_TRUE(DirectoryLockedExclusive());
-    EXPECT_FALSE(NobodyHoldsTheLock(dir.Path()));
+    EXPECT_FALSE(watcher.NobodyHoldsTheLock());
     UnlockDirectory();
     EXPECT_FALSE(DirectoryLocked());
-    EXPECT_TRUE(NobodyHoldsTheLock(dir.Path()));
+    EXPECT_TRUE(watcher.NobodyHoldsTheLock());
 
     ASSERT_EQ(TryLockDirectory(LockMode::Shared), LockTry::Taken);
-    {
-        OtherNode reader(dir.Path(), F_RDLCK);  // readers share
-    }
+    const OtherNode reader(dir.Path(), F_RDLCK);  // readers share
+    reader.Release();
     EXPECT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::Unusable);
     EXPECT_EQ(errno, EDEADLK);
     UnlockDirectory();
 
     OtherNode writer(dir.Path(), F_WRLCK);
     EXPECT_EQ(TryLockDirectory(LockMode::Shared), LockTry::HeldElsewhere);
+    EXPECT_FALSE(DirectoryLocked());
+    AbandonLockTry();
+}
+
+// Another node that gives the lock back and wants it again at once has to stand in the
+// line behind the node that waited.
+TEST(DirectoryLock, TheNodeThatWaitsHoldsTheLineUntilItHasTheLock) {
+    ScratchDirectory dir;
+    const Watcher watcher(dir.Path());
+    const OtherNode holder(dir.Path(), F_WRLCK);
+    EXPECT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::HeldElsewhere);
+    EXPECT_FALSE(watcher.LineFree());
+    EXPECT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::HeldElsewhere);
+    holder.Release();
+    EXPECT_FALSE(watcher.LineFree());  // the holder, back for more, waits behind
+    ASSERT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::Taken);
+    EXPECT_TRUE(watcher.LineFree());
+    UnlockDirectory();
+    // A wait given up leaves the line.
+    OtherNode reader(dir.Path(), F_RDLCK);
+    EXPECT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::HeldElsewhere);
+    EXPECT_FALSE(watcher.LineFree());
+    AbandonLockTry();
+    EXPECT_TRUE(watcher.LineFree());
     EXPECT_FALSE(DirectoryLocked());
 }
 

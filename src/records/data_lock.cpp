@@ -55,6 +55,10 @@ LockWait WaitForDataLock(LockMode mode) {
     // Waiting with a change under way, or with the lock held shared, could end the call
     // half-way or wait for this node itself.
     assert(Door.DataChangesUnderWay == 0 || DirectoryLocked());
+    // However the wait ends, this node leaves the line; the call may end in it too.
+    struct LeaveTheLine {
+        ~LeaveTheLine() { AbandonLockTry(); }
+    } leave;
     const uint32_t start = ReadTicks();
     for (int attempt = 0;; ++attempt) {
         switch (TryLockDirectory(mode)) {
@@ -62,12 +66,13 @@ LockWait WaitForDataLock(LockMode mode) {
                 LockStuck = false;
                 return LockWait::Held;
             case LockTry::Unusable:
-                assert(DirectoryLocked() == false);
+                assert(!DirectoryLocked());
                 return LockWait::Unusable;
             case LockTry::HeldElsewhere: break;
         }
         if (mode == LockMode::Shared && LockStuck) return LockWait::Busy;
         if (TimeElapsed(start, LockWaitSeconds)) {
+            AbandonLockTry();
             LogStuckLock(mode);
             if (mode == LockMode::Shared) LockStuck = true;
             return LockWait::Busy;
