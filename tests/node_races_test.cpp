@@ -1,5 +1,5 @@
 // Another node changes what the caller chose while he was at a key: the change finds it
-// out inside the lock, tells him in the Parts' own style, and pays or writes nothing.
+// out inside the lock, tells him in the door's own style, and pays or writes nothing.
 // The other node is played by checks that change the files in the middle of the call.
 #include <gtest/gtest.h>
 

@@ -51,6 +51,6 @@ ChangeOutcome EndGame(int slot, const GameRecord& onFile, const GameRecord& ende
 // holds it. Made also when somebody removed it first.
 ChangeOutcome RemoveLostGame(int slot, const GameRecord& onFile);
 
-// The screen for an outcome that refused the change, by the Parts' rules where they
-// have one; nothing for Made and Failed.
+// The screen for an outcome that refused the change, in the words the door already has
+// where it has them; nothing for Made and Failed.
 void ShowRefusedChange(ChangeOutcome outcome, int slot);
