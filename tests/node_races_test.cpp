@@ -166,7 +166,9 @@ TEST_F(TurnCall, TheGameOfTheTurnChangedOrGoneBeforeItIsMarked) {
         EXPECT_EQ(AttrAt(call.Snapshots.at(0), 25, 3), Attr(0, 14)) << c.What;
         // Nothing of this turn was written over what the other node left.
         ASSERT_EQ(dir.Has("VORN1.DAT"), c.Stays) << c.What;
-        if (c.Stays) EXPECT_EQ(Slot(), GameBytes(moving)) << c.What;
+        if (c.Stays) {
+            EXPECT_EQ(Slot(), GameBytes(moving)) << c.What;
+        }
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), before.at("VORNHIST.DAT")) << c.What;
     }
 }
