@@ -90,8 +90,8 @@ TEST_F(Race, AnOpenGameJoinedOrGoneWhileTheCallerMadeSure) {
     } cases[] = {
         {"joined", [](ScratchDirectory& d) { d.Write("VORN3.DAT", RunningGame("Ann Lee", "Bob Stone", 1, 25)); },
          "Your opponent would be very upset!", true},
-        {"left on another node of hers", [](ScratchDirectory&) { std::remove("VORN3.DAT"); }, "Game 3 is no longer open",
-         false},
+        {"left on another node of hers", [](ScratchDirectory&) { std::remove("VORN3.DAT"); },
+         "Game 3 is no longer open", false},
     };
     for (const Case& c : cases) {
         SetUp();

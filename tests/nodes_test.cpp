@@ -112,7 +112,8 @@ std::vector<std::string> RunNodes(int count, Body body) {
     for (int n = 0; n < count; ++n) {
         std::string answer;
         char buffer[4096];
-        for (ssize_t got; (got = read(results[n], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+        for (ssize_t got; (got = read(results[n], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, static_cast<size_t>(got));
         close(results[n]);
         int status = 0;
         waitpid(children[n], &status, 0);
@@ -223,7 +224,8 @@ void PlayTurn(int slot, GameRecord onFile, std::mt19937& random, NodeJournal& jo
         const ChangeOutcome outcome =
             EndGame(slot, onFile, onFile, {side == Side::Player1 ? 1 : 2, true, false, false}, &settled);
         Count(journal, outcome, Accept);
-        if (outcome == ChangeOutcome::Made) journal.ResultNet += settled.Credited - settled.Debited - 2 * int64_t{onFile.Wager};
+        if (outcome == ChangeOutcome::Made)
+            journal.ResultNet += settled.Credited - settled.Debited - 2 * int64_t{onFile.Wager};
         return;
     }
     GameRecord moving = onFile;

@@ -56,7 +56,9 @@ ChangeOutcome CreateGame(int slot, const GameRecord& game) {
         std::string problem;
         switch (ReadGame(slot, there, &problem)) {
             case SlotStatus::Game: refused = ChangeOutcome::SlotTaken; break;
-            case SlotStatus::Damaged: FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0); break;
+            case SlotStatus::Damaged:
+                FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+                break;
             case SlotStatus::Free: break;
         }
     }
@@ -91,7 +93,9 @@ ChangeOutcome QuitOpenGame(int slot, GameRecord& left) {
     if (ChangeGoesOn(change)) {
         switch (ReadGame(slot, now, &problem)) {
             case SlotStatus::Free: refused = ChangeOutcome::NoLongerOpen; break;
-            case SlotStatus::Damaged: FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0); break;
+            case SlotStatus::Damaged:
+                FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
+                break;
             case SlotStatus::Game:
                 // Somebody may have joined while the caller was asked to be sure.
                 if (now.Player2 != OpenSeat)

@@ -85,7 +85,8 @@ bool ScanPlayerNames(SearchFailure& failure, const std::string& path, Visit visi
     for (uint32_t first = 0; first < count; first += SearchBlock) {
         const uint32_t records = std::min(SearchBlock, count - first);
         block.assign(size_t{records} * PlayerRecordSize, 0);
-        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0) return Fail(failure, "cannot be read", errno);
+        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0)
+            return Fail(failure, "cannot be read", errno);
         for (uint32_t i = 0; i < records; ++i) {
             const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
             const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
