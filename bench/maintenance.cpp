@@ -76,7 +76,7 @@ int main() {
         if (!PutGames()) return 1;
         UseManualClock({2026, 12, 16, 10, 0, 0, 0});  // each run's half minute of pauses from the start
         auto start = std::chrono::steady_clock::now();
-        RunDailyMaintenance("261216");
+        RunDailyMaintenance();
         times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
     }
     std::sort(times.begin(), times.end());

@@ -48,6 +48,7 @@ protected:
         dir.Write("VORN4.DAT", BobsOpenGame);
         dir.Write("MAINT.DAT", MaintainedToday());
         dir.Write("VORNERR.LOG", "");
+        dir.Write("VORN.LCK", "");  // the lock file of a directory that doors have used
         // Everything belongs to the user the door runs as, so that only the modes stand in its way.
         if (uid_t user = Unprivileged()) {
             for (const auto& entry : fs::directory_iterator(dir.Path()))
@@ -105,6 +106,7 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
         std::vector<Exchange> Steps;
         size_t LogLines;
         std::string Cause;
+        bool NoLockFile = false;
     } cases[] = {
         {"a read-only data directory",
          {{"", fs::perms::owner_read | fs::perms::owner_exec}},
@@ -124,9 +126,17 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
          {{"VORNHIST.DAT", fs::perms::owner_read}},
          Then(CreateIn7("ERROR - VORNHIST.DAT" + cannot), JoinSlot("4", "ERROR - VORNHIST.DAT" + cannot)), 2,
          "Permission denied"},
+        // No change is made without the lock, even where the files themselves would allow it;
+        // the lists and the games are still read.
+        {"a read-only data directory that has no lock file",
+         {{"", fs::perms::owner_read | fs::perms::owner_exec}},
+         Then(Then(CreateIn7("ERROR - VORN.LCK" + cannot), LeaveSlot3("ERROR - VORN.LCK" + cannot)),
+              JoinSlot("4", "ERROR - VORN.LCK" + cannot)),
+         7, "Permission denied", true},  // and the four tables at the exit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (c.NoLockFile) std::filesystem::remove(dir.Path() + "/VORN.LCK");
         dir.Write("VORNERR.LOG", "");
         const auto before = dir.DataFiles();
         const auto names = dir.Names();
@@ -141,6 +151,9 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
         const std::string log = dir.Read("VORNERR.LOG");
         EXPECT_EQ(Count(log, "\n"), c.LogLines) << log;
         EXPECT_EQ(Count(log, c.Cause), c.LogLines) << log;
+        if (c.NoLockFile) {
+            EXPECT_EQ(Count(log, "VORN.LCK: the lock file cannot be used"), 3u) << log;
+        }
         EXPECT_EQ(door.Output.find("Initiali"), std::string::npos);
     }
 }

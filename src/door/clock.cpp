@@ -1,10 +1,12 @@
 #include "door/clock.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "door/session.h"
 #include "platform/clock.h"
+#include "platform/dirlock.h"
 #include "platform/host.h"
 
 uint32_t ReadTicks() { return ReadClockTicks(); }
@@ -15,6 +17,8 @@ bool TimeElapsed(uint32_t start, double seconds) {
 }
 
 void DoorDelay(double seconds) {
+    // A pause never holds up another node.
+    assert(!DirectoryLocked());
     const uint32_t start = ReadTicks();
     while (!TimeElapsed(start, seconds)) HostWait();
 }

@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startup.h"
+#include "platform/dirlock.h"
 #include "platform/host.h"
 
 namespace {
@@ -24,6 +25,8 @@ char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32)
 }  // namespace
 
 uint8_t DoorReadKey() {
+    // A caller who leaves a key alone must never hold up another node.
+    assert(!DirectoryLocked());
     for (;;) {
         const uint32_t start = ReadTicks();
         for (;;) {
@@ -44,6 +47,7 @@ uint8_t DoorReadKey() {
 }
 
 uint8_t DoorWaitKey() {
+    assert(!DirectoryLocked());
     Door.ExtendedKey = false;
     if (Door.LocalMode) return LocalReadKey();
     const uint32_t start = ReadTicks();
@@ -108,7 +112,7 @@ void DoorWaitReturn() {
 }
 
 void DoorLostCaller() {
-    assert(Door.DataChangesUnderWay == 0);
+    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
     Door.Ending = true;
     DoorWrite("\a", true);
     DoorClearScreen();
@@ -124,7 +128,7 @@ void DoorLostCaller() {
 }
 
 void DoorTimeUp() {
-    assert(Door.DataChangesUnderWay == 0);
+    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
     Door.Ending = true;
     DoorClearScreen();
     DoorWriteColor(0, 14, 0, "Time is up!  Returning to " + Door.BbsName + "...", true);
@@ -134,7 +138,7 @@ void DoorTimeUp() {
 }
 
 void DoorTerminate() {
-    assert(Door.DataChangesUnderWay == 0);
+    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
     Door.Ending = true;
     DoorShutdown();
     EndProgram();

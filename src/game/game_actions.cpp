@@ -4,8 +4,8 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
-#include "records/data_change.h"
 #include "records/game_files.h"
+#include "game/game_changes.h"
 #include "game/game_lists.h"
 #include "records/game_record.h"
 #include "game/open_game.h"
@@ -26,28 +26,6 @@ void ShortNotice(const char* message) {
 char UpperKey() {
     char key = static_cast<char>(DoorReadKey());
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
-}
-
-// The join's file work: the game as it is now, with the caller in the open seat and the
-// first mover drawn, then the stake. A game that is no longer open is left as it is.
-bool JoinOpenGame(int slot) {
-    std::string problem;
-    const SlotStatus status = ReadGame(slot, &problem);
-    if (status == SlotStatus::Game && (Game.State != Open || Game.Player2 != OpenSeat)) return false;
-    GameRecord joined = Game;
-    joined.Player2 = CallerName();
-    joined.State = DrawFirstMover() == 1 ? Player1ToMove : Player2ToMove;
-    {
-        DataChange change;
-        if (status == SlotStatus::Damaged)
-            FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
-        ReadCallerRecord(change);
-        WriteGame(change, slot, joined);
-        WriteCallerPoints(change, -int64_t{joined.Wager});
-        if (!FinishDataChange(change)) return false;
-    }
-    Game = joined;
-    return true;
 }
 
 }  // namespace
@@ -89,7 +67,13 @@ void JoinOrCreateGame() {
         ShortNotice("You do not have enough points to play");
         return;
     }
-    if (!JoinOpenGame(SelectedGame)) return;
+    GameRecord joined;
+    const ChangeOutcome outcome = JoinGame(SelectedGame, Game, DrawFirstMover(), joined);
+    if (outcome != ChangeOutcome::Made) {
+        ShowRefusedChange(outcome, SelectedGame);
+        return;
+    }
+    Game = joined;
     DoorClearScreen();
     DoorGotoXY(30, 3);
     DoorWriteColor(0, 14, 0, "Initializing Game ... ", true);
@@ -132,26 +116,6 @@ void LeaveGame() {
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
     if (UpperKey() == 'N') return;
-    // Read again after the wait: somebody may have joined the game meanwhile.
-    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
-    if (Game.Player2 != OpenSeat) {
-        DoorClearScreen();
-        DoorNewLine();
-        DoorNewLine();
-        DoorWriteColor(0, 14, 0, CenterText("Your opponent would be very upset!", 78), false);
-        DoorWaitReturn();
-        return;
-    }
-    if (Game.Player1 != CallerName()) {
-        DoorClearScreen();
-        DoorGotoXY(25, 3);
-        DoorWriteColor(0, 12, 1, "You are not a player in this match!", true);
-        DoorWaitReturn();
-        return;
-    }
-    DataChange change;
-    ReadCallerRecord(change);
-    DeleteGame(change, SelectedGame);
-    WriteCallerPoints(change, Game.Wager);
-    FinishDataChange(change);
+    GameRecord left;
+    ShowRefusedChange(QuitOpenGame(SelectedGame, left), SelectedGame);
 }

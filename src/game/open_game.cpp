@@ -10,6 +10,7 @@
 #include "records/error_log.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
+#include "game/game_changes.h"
 #include "game/program.h"
 #include "play/move_entry.h"
 #include "records/history.h"
@@ -114,7 +115,7 @@ void OpenGame(int slot) {
     if (InitialiseGame(slot, wager)) GameLoaded = true;
 }
 
-bool InitialiseGame(int slot, int32_t wager) {
+GameRecord NewGame(int32_t wager) {
     GameRecord game;
     game.Player1 = CallerName();
     game.Player2 = OpenSeat;
@@ -128,12 +129,15 @@ bool InitialiseGame(int slot, int32_t wager) {
     game.Wager = wager;
     game.DoublePending = 0;
     game.Board = StartingPosition();
-    {
-        DataChange change;
-        ReadCallerRecord(change);
-        CreateGameFile(change, slot, game);
-        WriteCallerPoints(change, -int64_t{wager});
-        if (!FinishDataChange(change)) return false;
+    return game;
+}
+
+bool InitialiseGame(int slot, int32_t wager) {
+    const GameRecord game = NewGame(wager);
+    const ChangeOutcome outcome = CreateGame(slot, game);
+    if (outcome != ChangeOutcome::Made) {
+        ShowRefusedChange(outcome, slot);
+        return false;
     }
     GameCreated = true;
     Game = game;

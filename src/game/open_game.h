@@ -16,5 +16,9 @@ bool ValidateSlot(std::string_view text);
 void OpenGame(int slot);
 
 // A new game of the caller in slot: the game file is made, then the wager paid, then the
-// caller is told. False, with the caller told why, when the change could not be made.
+// caller is told. False, with the caller told why, when the change could not be made or
+// was refused (another node took the slot, or the caller's points no longer cover it).
 bool InitialiseGame(int slot, int32_t wager);
+// The record of a new game of the caller's with that wager, in the starting position.
+struct GameRecord;
+GameRecord NewGame(int32_t wager);

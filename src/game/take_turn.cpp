@@ -15,8 +15,7 @@
 #include "play/dice.h"
 #include "play/move_entry.h"
 #include "play/notes.h"
-#include "records/data_change.h"
-#include "records/game_files.h"
+#include "game/game_changes.h"
 #include "records/game_record.h"
 #include "records/game_results.h"
 
@@ -31,14 +30,25 @@ char UpperKey() {
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
 }
 
+// The game as its file holds it since this turn last read or wrote it: what every
+// change of the turn expects to find there.
+GameRecord OnFile;
+
+// A change of the turn refused: the game went, or is no longer as the turn found it
+// (the same caller played it on another node, say).
+void TellTurnRefused(ChangeOutcome outcome, const GameRecord& now) {
+    if (outcome == ChangeOutcome::GameChanged && ShowWhyNoTurn(now)) return;
+    ShowRefusedChange(outcome, SelectedGame);
+}
+
 // The game of the slot deleted and settled, as one change. False when it could not be
 // made (the caller has been told).
-bool EndGame(const GameRecord& game, const GameResult& result) {
-    DataChange change;
-    CheckGameUnchanged(change, SelectedGame, Game);
-    DeleteGame(change, SelectedGame);
-    RecordGameResult(change, game, result);
-    return FinishDataChange(change);
+bool EndTurnGame(const GameRecord& ended, const GameResult& result) {
+    GameRecord now;
+    const ChangeOutcome outcome = EndGame(SelectedGame, OnFile, ended, result, nullptr, &now);
+    if (outcome == ChangeOutcome::Made) return true;
+    TellTurnRefused(outcome, now);
+    return false;
 }
 
 // The opponent forfeited in his last turn; any key but Y plays on. True when the turn
@@ -55,7 +65,7 @@ bool AnswerForfeit(Side side) {
         return true;
     }
     Forfeiting = true;
-    EndGame(Game, {SideNumber(side), true, false, false});
+    EndTurnGame(Game, {SideNumber(side), true, false, false});
     return false;
 }
 
@@ -72,7 +82,7 @@ bool AnswerDouble(Side side) {
     // Refused, the double never was: the game is lost at the stake before it.
     GameRecord refused = Game;
     refused.Wager = Game.Wager / 2;
-    if (!EndGame(refused, {SideNumber(Opponent(side)), false, false, false})) return false;
+    if (!EndTurnGame(refused, {SideNumber(Opponent(side)), false, false, false})) return false;
     Game = refused;
     DoorClearScreen();
     DoorGotoXY(1, 5);
@@ -85,13 +95,18 @@ GameState MovingState(Side side) { return side == Side::Player1 ? Player1Moving 
 
 // The game file marked as being moved, before the dice are drawn: a caller who hangs up
 // on a roll he dislikes finds the game in use, not waiting for another roll.
+// The state is written only when the game is still as the turn check found it.
 bool MarkMoving(Side side) {
     GameRecord moving = Game;
     moving.State = MovingState(side);
-    DataChange change;
-    CheckGameUnchanged(change, SelectedGame, Game);
-    WriteGame(change, SelectedGame, moving);
-    return FinishDataChange(change);
+    GameRecord now;
+    const ChangeOutcome outcome = MarkGameMoving(SelectedGame, OnFile, moving, now);
+    if (outcome != ChangeOutcome::Made) {
+        TellTurnRefused(outcome, now);
+        return false;
+    }
+    OnFile = moving;
+    return true;
 }
 
 const char* WinMessage(const GameResult& result) {
@@ -107,6 +122,7 @@ void TakeTurn() {
     if (answer == "Q" || !ValidateSlot(answer)) return;
     OpenGame(SelectedGame);
     if (GameCreated || !GameLoaded) return;
+    OnFile = Game;
     if (!TurnCheck()) return;
     const Side side = CallerSide();
     if (!Game.Note[0].empty()) {
@@ -139,11 +155,11 @@ void RollDice() {
     Die2 = static_cast<uint8_t>(RandomFrom1To(6));
 }
 
-void SaveTurn() {
+GameRecord TurnToSave(GameResult& result, bool& won) {
     const Side side = CallerSide();
     GameRecord saved = Game;
-    GameResult result{SideNumber(side), false, false, false};
-    bool won = false;
+    result = {SideNumber(side), false, false, false};
+    won = false;
     if (Forfeiting) {
         saved.State = side == Side::Player1 ? Player1Forfeited : Player2Forfeited;
     } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
@@ -161,15 +177,21 @@ void SaveTurn() {
     // A turn without a single move made adds nothing.
     if (!CannotMove || MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + MoveIndex);
     saved.IdleDays = 0;
-    {
-        // On disk before the caller is told: an end of the call at one of the keys below
-        // loses nothing.
-        DataChange change;
-        CheckGameUnchanged(change, SelectedGame, Game);
-        WriteGame(change, SelectedGame, saved);
-        if (won) RecordGameResult(change, Game, result);
-        if (!FinishDataChange(change)) return;
+    return saved;
+}
+
+void SaveTurn() {
+    GameResult result;
+    bool won = false;
+    const GameRecord saved = TurnToSave(result, won);
+    // On disk before the caller is told: an end of the call at one of the keys below
+    // loses nothing. The file must still hold the game as this turn marked it.
+    const ChangeOutcome outcome = SaveGameTurn(SelectedGame, OnFile, Game, saved, won ? &result : nullptr);
+    if (outcome != ChangeOutcome::Made) {
+        ShowRefusedChange(outcome, SelectedGame);
+        return;
     }
+    OnFile = saved;
     Game = saved;
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "Your Turn Is Saved...", false);

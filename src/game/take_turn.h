@@ -9,3 +9,10 @@ void RollDice();
 // The turn written to the game file (and a won game settled in both players' records),
 // then the caller told so.
 void SaveTurn();
+
+// The game as the turn of the caller (CallerIsPlayer1 or not) leaves it, from Game and
+// the values of the running turn (Forfeiting, the dice, MoveIndex, CannotMove): passed
+// to the opponent, forfeited, or won (won set, and result counting the win).
+struct GameRecord;
+struct GameResult;
+GameRecord TurnToSave(GameResult& result, bool& won);

@@ -5,8 +5,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "game/open_game.h"
-#include "records/data_change.h"
-#include "records/game_files.h"
+#include "game/game_changes.h"
 #include "records/game_record.h"
 
 bool CallerIsPlayer1 = false;
@@ -57,27 +56,33 @@ void ShowRefusal(const Refusal& refusal) {
     DoorWaitReturn();
 }
 
+Verdict VerdictOn(const GameRecord& game, bool& player1, bool& player2) {
+    const std::string caller = CallerName();
+    player1 = game.Player1 == caller;
+    player2 = game.Player2 == caller;
+    if (!player1 && !player2) return Verdict::NotAPlayer;
+    return Verdicts[game.State <= 9 ? game.State : 0][player1 ? 0 : 1];
+}
+
 }  // namespace
+
+bool ShowWhyNoTurn(const GameRecord& game) {
+    bool player1 = false, player2 = false;
+    const Verdict verdict = VerdictOn(game, player1, player2);
+    if (verdict == Verdict::Allowed) return false;
+    ShowRefusal(RefusalFor(verdict));
+    return true;
+}
 
 bool TurnCheck() {
     TurnAllowed = false;
-    const std::string caller = CallerName();
-    CallerIsPlayer1 = Game.Player1 == caller;
-    CallerIsPlayer2 = Game.Player2 == caller;
-    const Verdict verdict = !CallerIsPlayer1 && !CallerIsPlayer2
-                                ? Verdict::NotAPlayer
-                                : Verdicts[Game.State <= 9 ? Game.State : 0][CallerIsPlayer1 ? 0 : 1];
+    const Verdict verdict = VerdictOn(Game, CallerIsPlayer1, CallerIsPlayer2);
     if (verdict == Verdict::Allowed) {
         TurnAllowed = true;
         return true;
     }
-    if (verdict == Verdict::Lost) {
-        // Seeing the loss is what frees the slot; the loss is shown once the game is gone.
-        DataChange change;
-        CheckGameUnchanged(change, SelectedGame, Game);
-        DeleteGame(change, SelectedGame);
-        if (!FinishDataChange(change)) return false;
-    }
+    // Seeing the loss is what frees the slot; the loss is shown once the game is gone.
+    if (verdict == Verdict::Lost && RemoveLostGame(SelectedGame, Game) == ChangeOutcome::Failed) return false;
     ShowRefusal(RefusalFor(verdict));
     return false;
 }

@@ -6,6 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "records/data_lock.h"
 #include "records/error_log.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
@@ -23,6 +24,10 @@ bool TakeBack(const UndoStep& undo) {
 }
 
 void EndUnderWay(DataChange& change) {
+    if (change.Locked) {
+        change.Locked = false;
+        ReleaseDataLock();
+    }
     if (!change.UnderWay) return;
     change.UnderWay = false;
     --Door.DataChangesUnderWay;
@@ -30,7 +35,20 @@ void EndUnderWay(DataChange& change) {
 
 }  // namespace
 
-DataChange::DataChange() { ++Door.DataChangesUnderWay; }
+DataChange::DataChange() {
+    switch (WaitForDataLock(LockMode::Exclusive)) {
+        case LockWait::Held: Locked = true; break;
+        case LockWait::Busy:
+            Failure = ChangeFailure::Busy;
+            FailedFile = LockFileTitle;
+            break;
+        case LockWait::Unusable:
+            // No change is ever made without the lock.
+            FailDataChange(*this, ChangeFailure::CannotWrite, LockFileTitle, "the lock file cannot be used", errno);
+            break;
+    }
+    ++Door.DataChangesUnderWay;
+}
 
 DataChange::~DataChange() { EndUnderWay(*this); }
 
@@ -52,10 +70,19 @@ bool FinishDataChange(DataChange& change) {
     }
     change.Undo.clear();
     EndUnderWay(change);
-    if (!whole)
+    if (change.Failure == ChangeFailure::Busy)
+        ShowFilesBusy();
+    else if (!whole)
         ShowDataFileError(change.FailedFile,
                           change.Failure == ChangeFailure::Damaged ? "DAMAGED" : "cannot be written");
     return whole;
+}
+
+void ShowFilesBusy() {
+    DoorClearScreen();
+    DoorGotoXY(15, 3);
+    DoorWriteColor(0, 12, 1, "The game files are busy - Try again later!", true);
+    DoorWaitReturn();
 }
 
 void ShowDataFileError(std::string_view file, std::string_view state) {

@@ -1,10 +1,14 @@
 // One rule for every change of the data files (a game created, joined or left; later a
 // turn saved, a result, a retirement, the maintenance):
-//   1. the checks, which read but write nothing;
+//   0. the data directory's lock, exclusive (records/data_lock.h), waited for before the
+//      change is under way: the wait may end the call, and then nothing has been done;
+//   1. the checks, which read but write nothing: what the caller chose is read again
+//      inside the lock, since another node may have changed it while he chose;
 //   2. the file work, step by step, each step's result checked; the game files first,
 //      then the points;
-//   3. FinishDataChange: when a step failed, the steps done are undone in reverse order
-//      and the caller is told in one line; the cause is already in the error log.
+//   3. FinishDataChange: when a step failed, the steps done are undone in reverse order;
+//      the lock is given back, and only then is the caller told in one line; the cause
+//      is already in the error log.
 // The file work shows nothing and waits for nothing, so none of the ends of a call (a
 // hang-up, time up, the send limit, a signal) can fall inside it: the screen that
 // belongs to the change is written after FinishDataChange.
@@ -14,7 +18,12 @@
 #include <string_view>
 #include <vector>
 
-enum class ChangeFailure : uint8_t { None, CannotWrite, Damaged };
+enum class ChangeFailure : uint8_t {
+    None,
+    CannotWrite,
+    Damaged,
+    Busy,  // another node held the lock all the wait long: nothing was tried
+};
 
 // What puts back one step that was done.
 struct UndoStep {
@@ -31,7 +40,8 @@ struct UndoStep {
     uint64_t Offset = 0;
 };
 
-// The change in progress: marks it under way from construction to FinishDataChange.
+// The change in progress: takes the lock, then marks it under way from construction to
+// FinishDataChange.
 struct DataChange {
     DataChange();
     ~DataChange();
@@ -42,6 +52,7 @@ struct DataChange {
     std::string FailedFile;  // the data file named to the caller
     std::vector<UndoStep> Undo;
     bool UnderWay = true;
+    bool Locked = false;
 };
 
 // True while no step has failed; a step of a failed change does nothing.
@@ -56,9 +67,13 @@ void FailDataChange(DataChange& change, ChangeFailure failure, std::string_view 
 // file as it was.
 void AddUndo(DataChange& change, UndoStep undo);
 
-// Ends the change: undoes it when a step failed, and only then, no longer under way,
-// tells the caller. True when the change was made whole.
+// Ends the change: undoes it when a step failed, gives the lock back, and only then, no
+// longer under way, tells the caller. True when the change was made whole.
 bool FinishDataChange(DataChange& change);
+
+// "The game files are busy - Try again later!" where the one-line errors stand, and a
+// Return.
+void ShowFilesBusy();
 
 // "ERROR - <file> <state> - Inform SysOp!" at column 15, row 3, and a Return.
 void ShowDataFileError(std::string_view file, std::string_view state);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
+#include "records/data_lock.h"
 
 int MaxGames = 25;
 
@@ -16,6 +17,7 @@ std::string GameFileName(int slot) { return "VORN" + IntToText(slot) + ".DAT"; }
 SlotStatus ReadGame(int slot, std::string* problem) { return ReadGame(slot, Game, problem); }
 
 SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem) {
+    DataRead read;
     auto damaged = [&](const std::string& what) {
         if (problem) *problem = what;
         return SlotStatus::Damaged;
@@ -36,22 +38,26 @@ SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem) {
     return SlotStatus::Game;
 }
 
-bool CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected) {
-    if (!ChangeGoesOn(change)) return false;
-    GameRecord now;
+bool SameGame(const GameRecord& a, const GameRecord& b) {
+    GameRecord aged = b;
+    aged.IdleDays = a.IdleDays;
+    return PackGame(a) == PackGame(aged);
+}
+
+GameCheck CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected, GameRecord* now) {
+    if (!ChangeGoesOn(change)) return GameCheck::Failed;
+    GameRecord there;
     std::string problem;
-    switch (ReadGame(slot, now, &problem)) {
+    const SlotStatus status = ReadGame(slot, there, &problem);
+    if (now) *now = there;
+    switch (status) {
         case SlotStatus::Damaged:
             FailDataChange(change, ChangeFailure::Damaged, GameFileName(slot), problem, 0);
-            return false;
-        case SlotStatus::Free:
-            FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game file has gone", ENOENT);
-            return false;
+            return GameCheck::Failed;
+        case SlotStatus::Free: return GameCheck::Gone;
         case SlotStatus::Game: break;
     }
-    if (now.Player1 == expected.Player1 && now.Player2 == expected.Player2 && now.State == expected.State) return true;
-    FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game has changed since it was read", 0);
-    return false;
+    return SameGame(there, expected) ? GameCheck::Unchanged : GameCheck::Changed;
 }
 
 namespace {

@@ -23,11 +23,22 @@ SlotStatus ReadGame(int slot, std::string* problem = nullptr);
 // The same into game, leaving Game as it is.
 SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem = nullptr);
 
-// The check of a change on a game read earlier in the action: the slot must still hold
-// that game (the same players) in the same state. Between the reading and the change the
-// caller was waiting at a key, and meanwhile the maintenance of another node may have
-// removed the game, or the same caller on another node have played it.
-bool CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected);
+// Two records of the same game as a caller would tell them apart: everything but the
+// idle days, which the maintenance of another node may have counted meanwhile.
+bool SameGame(const GameRecord& a, const GameRecord& b);
+
+enum class GameCheck : uint8_t {
+    Unchanged,  // the slot holds the game as expected (its idle days aside)
+    Gone,       // the slot is free
+    Changed,    // the slot holds something else: now tells what
+    Failed,     // damaged, or the change goes no further: the change has failed
+};
+
+// The check of a change on a game read earlier in the action, made inside the change's
+// lock: between the reading and the change the caller was at a key, and meanwhile
+// another node may have joined, played or removed the game. now, when given, gets the
+// game as the slot holds it.
+GameCheck CheckGameUnchanged(DataChange& change, int slot, const GameRecord& expected, GameRecord* now = nullptr);
 
 // The steps of a change on game files (see records/data_change.h).
 // game over slot's existing file.

@@ -52,32 +52,42 @@ int32_t StakeWon(const GameRecord& game, const GameResult& result) {
     return static_cast<int32_t>(std::min<int64_t>(CountedStake(game.Wager, result), MaxWagerFor(game)));
 }
 
-bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result) {
+bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result, Settlement* settled) {
     uint32_t first = NoPlayer, second = NoPlayer;
     if (!FindPlayers(change, game.Player1, game.Player2, first, second)) return false;
     const bool firstWon = result.WinningSide == 1;
     const int64_t stake = CountedStake(game.Wager, result);
-    SettlePlayer(change, firstWon ? first : second, [&](PlayerRecord& winner) {
+    const uint32_t winnerIndex = firstWon ? first : second, loserIndex = firstWon ? second : first;
+    Settlement moved;
+    SettlePlayer(change, winnerIndex, [&](PlayerRecord& winner) {
+        const int32_t before = winner.Points;
         winner.Wins = OneMore(winner.Wins);
         winner.GamesPlayed = OneMore(winner.GamesPlayed);
         winner.Points = AddPoints(winner.Points, stake + game.Wager);
+        moved.Credited = int64_t{winner.Points} - before;
     });
-    SettlePlayer(change, firstWon ? second : first, [&](PlayerRecord& loser) {
+    SettlePlayer(change, loserIndex, [&](PlayerRecord& loser) {
+        const int32_t before = loser.Points;
         loser.Losses = OneMore(loser.Losses);
         loser.GamesPlayed = OneMore(loser.GamesPlayed);
         loser.Points = AddPoints(loser.Points, -stake);
         if (result.Forfeit) loser.Forfeits = OneMore(loser.Forfeits);
+        moved.Debited = before - int64_t{loser.Points};
     });
-    return ChangeGoesOn(change);
+    if (!ChangeGoesOn(change)) return false;
+    if (settled) *settled = moved;
+    return true;
 }
 
-void RetireBankruptCaller() {
-    PlayerRecord record;
-    if (!ReadPlayerRecord(CallerRecordIndex, record) || record.Points > 0) return;
-    // Another node may have closed the file up under this one since the caller came in.
-    if (!NamesMatch(record.PlayerName, Door.UserName)) return;
-    if (InLiveGame()) return;
+bool RetireBankruptCaller(int32_t* removedPoints) {
+    // A look without the exclusive lock first: nearly every caller leaves with points,
+    // and needs no change.
+    if (!ReadCallerRecord() || Player.Points > 0) return false;
     DataChange change;
-    RemovePlayerRecord(change, CallerRecordIndex);
-    FinishDataChange(change);
+    bool removed = false;
+    if (ReadCallerRecord(change) && Player.Points <= 0 && !InLiveGame()) {
+        removed = RemovePlayerRecord(change, CallerRecordIndex);
+        if (removed && removedPoints) *removedPoints = Player.Points;
+    }
+    return FinishDataChange(change) && removed;
 }

@@ -19,13 +19,23 @@ struct GameResult {
 // cube may carry, so that the lists show what was won and the loser can still read it.
 int32_t StakeWon(const GameRecord& game, const GameResult& result);
 
+// The points a result moved, as it found the players' records.
+struct Settlement {
+    int64_t Credited = 0;  // to the winner
+    int64_t Debited = 0;   // from the loser
+};
+
 // The steps of a change that settle game: the winner gets his stake back and the stake
 // as counted, the loser pays the stake as counted once more (he paid his own stake when
 // he joined); both have one more game played, the winner a win, the loser a loss and,
 // for a forfeit, a forfeit. A player with no record in the history file is passed over:
-// the other is still settled.
-bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result);
+// the other is still settled. settled, when given, gets what was moved.
+bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result,
+                      Settlement* settled = nullptr);
 
 // At the end of a visit: a caller with no points left who plays in no live game (one
-// to be moved or waiting for its second player) leaves the history file.
-void RetireBankruptCaller();
+// to be moved or waiting for its second player) leaves the history file. The record is
+// found by name, and the points and the games are looked at again, inside the change
+// that removes it: another node may have paid him, or seated him in a game, meanwhile.
+// removedPoints, when given, gets the points of a record removed. True when it was.
+bool RetireBankruptCaller(int32_t* removedPoints = nullptr);

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
+#include "records/data_lock.h"
 
 uint32_t CallerRecordIndex = 0;
 PlayerRecord Player;
@@ -56,19 +57,36 @@ bool CreateHistoryFile(DataChange& change, const PlayerRecord& record) {
     return true;
 }
 
+// Why a search of the history file could not be made, for the change it serves to fail
+// with; a read outside any change only learns that it failed.
+struct SearchFailure {
+    ChangeFailure Failure = ChangeFailure::None;
+    std::string Problem;
+    int Error = 0;
+};
+
+bool Fail(SearchFailure& failure, std::string problem, int error) {
+    failure = {ChangeFailure::Damaged, std::move(problem), error};
+    return false;
+}
+
+bool Passed(DataChange& change, const SearchFailure& failure) {
+    if (failure.Failure == ChangeFailure::None) return true;
+    FailDataChange(change, failure.Failure, HistoryFileTitle, failure.Problem, failure.Error);
+    return false;
+}
+
 // Hands visit the number and name of each whole record in file order, until visit says
-// stop by giving false. False, with the change failed, when the file cannot be read.
+// stop by giving false. False when the file cannot be read.
 template <typename Visit>
-bool ScanPlayerNames(DataChange& change, const std::string& path, Visit visit) {
+bool ScanPlayerNames(SearchFailure& failure, const std::string& path, Visit visit) {
     const uint32_t count = PlayerCount();
     std::vector<uint8_t> block;
     for (uint32_t first = 0; first < count; first += SearchBlock) {
         const uint32_t records = std::min(SearchBlock, count - first);
         block.assign(size_t{records} * PlayerRecordSize, 0);
-        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0) {
-            FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
-            return false;
-        }
+        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0)
+            return Fail(failure, "cannot be read", errno);
         for (uint32_t i = 0; i < records; ++i) {
             const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
             const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
@@ -79,16 +97,47 @@ bool ScanPlayerNames(DataChange& change, const std::string& path, Visit visit) {
     return true;
 }
 
-// The caller's record number, or false with the change failed when the file cannot be
-// read to its end. Not found: the number of whole records.
-bool SearchCaller(DataChange& change, const std::string& path, uint32_t& index) {
+// The number of the first record of the caller's name; not found: the number of whole
+// records.
+bool SearchCaller(SearchFailure& failure, const std::string& path, uint32_t& index) {
     const std::string caller = StoredName(Door.UserName);
     index = PlayerCount();
-    return ScanPlayerNames(change, path, [&](uint32_t number, std::string_view name) {
+    return ScanPlayerNames(failure, path, [&](uint32_t number, std::string_view name) {
         if (!NamesMatch(name, caller)) return true;
         index = number;
         return false;
     });
+}
+
+// Where the caller's record is now: where it was last found when his name is still
+// there (one read, not a search: the door gives each name one record), else the first
+// record of his name. NoPlayer when he has none.
+bool FindCallerRecord(SearchFailure& failure, uint32_t& index) {
+    index = NoPlayer;
+    DataRead read;
+    DataFileLookup file = LookUpDataFile("", HistoryFileName);
+    if (file.State == DataFileState::Missing) return true;
+    if (file.State == DataFileState::Damaged) return Fail(failure, file.Problem, 0);
+    if (CallerRecordIndex < PlayerCount()) {
+        PlayerRecordBytes bytes{};
+        if (ReadRecordAt(file.Path, uint64_t{CallerRecordIndex} * PlayerRecordSize, bytes) < 0)
+            return Fail(failure, "cannot be read", errno);
+        if (NamesMatch(UnpackPlayer(bytes).PlayerName, StoredName(Door.UserName))) {
+            index = CallerRecordIndex;
+            return true;
+        }
+    }
+    uint32_t found = 0;
+    if (!SearchCaller(failure, file.Path, found)) return false;
+    if (found < PlayerCount()) index = found;
+    return true;
+}
+
+// The caller as he has no record: no points to pay with.
+PlayerRecord CallerWithoutRecord() {
+    PlayerRecord record = NewCallerRecord();
+    record.Points = 0;
+    return record;
 }
 
 }  // namespace
@@ -99,11 +148,13 @@ std::string HistoryFilePath() {
 }
 
 uint32_t PlayerCount() {
+    DataRead read;
     long long size = RecordFileSize(HistoryFilePath());
     return size <= 0 ? 0 : static_cast<uint32_t>(static_cast<unsigned long long>(size) / PlayerRecordSize);
 }
 
 bool ReadPlayerRecord(uint32_t index, PlayerRecord& record) {
+    DataRead read;
     PlayerRecordBytes bytes{};
     long long got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
     if (got != static_cast<long long>(PlayerRecordSize)) {
@@ -149,35 +200,60 @@ bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& r
 }
 
 bool FindOrCreateCaller() {
+    // A look under the shared lock first: a caller who has a record needs no change.
+    SearchFailure failure;
+    uint32_t found = NoPlayer;
+    if (FindCallerRecord(failure, found) && found != NoPlayer) {
+        CallerRecordIndex = found;
+        return true;
+    }
     DataChange change;
     DataFileLookup file = LookUpDataFile("", HistoryFileName);
-    if (file.State == DataFileState::Damaged) {
+    if (!ChangeGoesOn(change) || !Passed(change, failure)) {
+    } else if (file.State == DataFileState::Damaged) {
         FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
     } else if (file.State == DataFileState::Missing) {
         CallerRecordIndex = 0;
         CreateHistoryFile(change, NewCallerRecord());
-    } else if (SearchCaller(change, file.Path, CallerRecordIndex) && CallerRecordIndex == PlayerCount()) {
+    } else if (SearchCaller(failure, file.Path, CallerRecordIndex) && CallerRecordIndex == PlayerCount()) {
         WritePlayerRecord(change, CallerRecordIndex, NewCallerRecord());
     }
+    Passed(change, failure);
     return FinishDataChange(change);
 }
 
 bool ReadCallerRecord() {
-    if (ReadPlayerRecord(CallerRecordIndex, Player)) return true;
-    Player = NewCallerRecord();
-    Player.Points = 0;
+    DataRead read;
+    SearchFailure failure;
+    uint32_t index = NoPlayer;
+    if (FindCallerRecord(failure, index) && index != NoPlayer && ReadPlayerRecord(index, Player)) {
+        CallerRecordIndex = index;
+        return true;
+    }
+    Player = CallerWithoutRecord();
     return false;
 }
 
 bool ReadCallerRecord(DataChange& change) {
     if (!ChangeGoesOn(change)) return false;
-    if (ReadCallerRecord()) return true;
-    FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record cannot be read", 0);
-    return false;
+    SearchFailure failure;
+    uint32_t index = NoPlayer;
+    if (!FindCallerRecord(failure, index)) return Passed(change, failure);
+    if (index == NoPlayer || !ReadPlayerRecord(index, Player)) {
+        CallerRecordIndex = NoPlayer;
+        Player = CallerWithoutRecord();
+        return false;
+    }
+    CallerRecordIndex = index;
+    return true;
 }
 
 bool WriteCallerPoints(DataChange& change, int64_t amount) {
     if (!ChangeGoesOn(change)) return false;
+    if (CallerRecordIndex == NoPlayer) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "the caller's record is not there", 0);
+        return false;
+    }
     const int32_t before = Player.Points;
     Player.Points = AddPoints(before, amount);
     if (WritePlayerRecord(change, CallerRecordIndex, Player)) return true;
@@ -195,11 +271,13 @@ bool FindPlayers(DataChange& change, std::string_view first, std::string_view se
         FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, file.Problem, 0);
         return false;
     }
-    return ScanPlayerNames(change, file.Path, [&](uint32_t number, std::string_view name) {
+    SearchFailure failure;
+    ScanPlayerNames(failure, file.Path, [&](uint32_t number, std::string_view name) {
         if (NamesMatch(name, first)) firstIndex = number;
         if (NamesMatch(name, second)) secondIndex = number;
         return true;
     });
+    return Passed(change, failure);
 }
 
 bool RemovePlayerRecord(DataChange& change, uint32_t index) {

@@ -8,8 +8,9 @@
 #include "records/data_change.h"
 #include "records/player_record.h"
 
-// The record number of the caller's own record, found or made at start-up. Full width:
-// a history file may hold any number of players.
+// The record number where the caller's own record was last found, by name. Full width:
+// a history file may hold any number of players. Only a hint: another node may have
+// removed a record before it since, so every use finds the record by name again.
 extern uint32_t CallerRecordIndex;
 
 // The one record buffer of the caller's record, read immediately before each use.
@@ -32,20 +33,25 @@ bool ReadPlayerRecord(uint32_t index, PlayerRecord& record);
 bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& record);
 
 // Finds the caller's record by name, or adds one with the starting points, and sets
-// CallerRecordIndex. A history file that is damaged or cannot be read, or one the new
+// CallerRecordIndex: the search and the new record are one change, so that two nodes
+// adding players at once add one record each, and one name calling on two nodes at once
+// gets one record. A history file that is damaged or cannot be read, or one the new
 // record cannot be written to, gets no player: the caller is told, and the result is
 // false.
 bool FindOrCreateCaller();
 
-// The caller's record into Player. When it is not there (the file was taken away under
-// the door), Player holds the caller with no points and false is the result.
+// The caller's record into Player, found by name. When it is not there (another node of
+// the same caller removed it, or the file was taken away under the door), Player holds
+// the caller with no points and false is the result.
 bool ReadCallerRecord();
 
-// The check of a change that pays or is paid: the caller's record into Player; a record
-// that cannot be read fails the change.
+// The check of a change that pays or is paid: the caller's record into Player, found by
+// name inside the change. A file that cannot be read fails the change; a record that is
+// not there leaves Player with no points and the result false, and no step can then
+// write it.
 bool ReadCallerRecord(DataChange& change);
 // The step that moves Player's points by amount (AddPoints) and writes Player over the
-// caller's record.
+// caller's record as ReadCallerRecord found it in the same change.
 bool WriteCallerPoints(DataChange& change, int64_t amount);
 
 // A name with no record in the history file.

@@ -13,6 +13,7 @@
 #include "records/game_results.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
+#include "records/data_lock.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // Reads the date of the last run. A file that holds no such date is damaged: the door
 // never writes over it, so that the operator sees what was there.
 StoredDate ReadLastMaintenanceDate(std::string& date, std::string& problem) {
+    DataRead read;
     DataFileLookup file = LookUpDataFile("", MaintenanceFileTitle);
     if (file.State == DataFileState::Missing) return StoredDate::Missing;
     if (file.State == DataFileState::Damaged) {
@@ -78,10 +80,31 @@ bool WriteMaintenanceDate(DataChange& change, const std::string& today) {
     return true;
 }
 
-bool RecordMaintenanceDate(const std::string& today) {
+enum class Claim : uint8_t { NotDue, FirstStart, Due, Failed };
+
+// Whether the maintenance is due, and when it is, today written as the date of the last
+// run, in one change.
+Claim ClaimMaintenanceDay(const std::string& today) {
     DataChange change;
-    WriteMaintenanceDate(change, today);
-    return FinishDataChange(change);
+    Claim claim = Claim::NotDue;
+    std::string stored, problem;
+    if (ChangeGoesOn(change)) {
+        switch (ReadLastMaintenanceDate(stored, problem)) {
+            case StoredDate::Missing:
+                claim = Claim::FirstStart;
+                WriteMaintenanceDate(change, today);
+                break;
+            case StoredDate::Damaged:
+                FailDataChange(change, ChangeFailure::Damaged, MaintenanceFileTitle, problem, 0);
+                break;
+            case StoredDate::Read:
+                if (!MaintenanceDue(stored, today)) break;
+                claim = Claim::Due;
+                WriteMaintenanceDate(change, today);
+                break;
+        }
+    }
+    return FinishDataChange(change) ? claim : Claim::Failed;
 }
 
 int TwoDigits(std::string_view date, size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); }
@@ -93,7 +116,28 @@ enum class GameDay : uint8_t { NoGame, LeftAlone, Aged, Deleted, Failed };
 GameDay PassGameDay(int slot) {
     GameRecord game;
     std::string problem;
-    switch (ReadGame(slot, game, &problem)) {
+    // A free slot needs no change.
+    if (ReadGame(slot, game) == SlotStatus::Free) return GameDay::NoGame;
+    DataChange change;
+    // Read again inside the change: a turn saved meanwhile on another node has made the
+    // game young again.
+    const SlotStatus status = ChangeGoesOn(change) ? ReadGame(slot, game, &problem) : SlotStatus::Game;
+    bool expired = false;
+    if (status == SlotStatus::Game && ChangeGoesOn(change)) {
+        expired = game.IdleDays > Config.MaxIdleDays;
+        if (expired) {
+            DeleteGame(change, slot);
+            // Only a game waiting for one player's move has somebody who kept it waiting;
+            // the stakes of any other game go with it.
+            if (game.State == Player1ToMove) RecordGameResult(change, game, {2, false, false, false});
+            if (game.State == Player2ToMove) RecordGameResult(change, game, {1, false, false, false});
+        } else {
+            ++game.IdleDays;  // at 255 it wraps to 0; only a MaxIdleDays of 255 lets it get there
+            WriteGame(change, slot, game);
+        }
+    }
+    if (!FinishDataChange(change)) return GameDay::Failed;
+    switch (status) {
         case SlotStatus::Free: return GameDay::NoGame;
         // It may be a game, and nobody can tell whose, nor whether it has lain idle.
         case SlotStatus::Damaged:
@@ -101,19 +145,6 @@ GameDay PassGameDay(int slot) {
             return GameDay::LeftAlone;
         case SlotStatus::Game: break;
     }
-    DataChange change;
-    const bool expired = game.IdleDays > Config.MaxIdleDays;
-    if (expired) {
-        DeleteGame(change, slot);
-        // Only a game waiting for one player's move has somebody who kept it waiting; the
-        // stakes of any other game go with it.
-        if (game.State == Player1ToMove) RecordGameResult(change, game, {2, false, false, false});
-        if (game.State == Player2ToMove) RecordGameResult(change, game, {1, false, false, false});
-    } else {
-        ++game.IdleDays;  // at 255 it wraps to 0; only a MaxIdleDays of 255 lets it get there
-        WriteGame(change, slot, game);
-    }
-    if (!FinishDataChange(change)) return GameDay::Failed;
     DoorWriteColor(0, 14, 0, expired ? "          Deleting " : "          Updating ", false);
     DoorWriteColor(0, 12, 0, (expired ? "Game" : "Game ") + IntToText(slot), true);
     return expired ? GameDay::Deleted : GameDay::Aged;
@@ -138,24 +169,15 @@ void CheckDailyMaintenance() {
     DoorClearScreen();
     const std::string today = MaintenanceToday();
     std::string stored, problem;
-    switch (ReadLastMaintenanceDate(stored, problem)) {
-        case StoredDate::Missing: RecordMaintenanceDate(today); return;
-        case StoredDate::Damaged: {
-            DataChange change;
-            FailDataChange(change, ChangeFailure::Damaged, MaintenanceFileTitle, problem, 0);
-            FinishDataChange(change);
-            return;
-        }
-        case StoredDate::Read: break;
-    }
-    if (MaintenanceDue(stored, today)) RunDailyMaintenance(today);
-}
-
-void RunDailyMaintenance(const std::string& today) {
+    // Most starts find the day done already, and need no change.
+    if (ReadLastMaintenanceDate(stored, problem) == StoredDate::Read && !MaintenanceDue(stored, today)) return;
     // The day is taken before any game is touched: another node starting meanwhile finds
     // it done, and a pass cut short ages the rest of the games a day less rather than
     // some of them twice. Without the date written, no game is touched.
-    if (!RecordMaintenanceDate(today)) return;
+    if (ClaimMaintenanceDay(today) == Claim::Due) RunDailyMaintenance();
+}
+
+void RunDailyMaintenance() {
     DoorClearScreen();
     DoorWriteColor(0, 15, 0, CenterText("Performing Daily Maintenance ...", 78), true);
     DoorDelay(1);

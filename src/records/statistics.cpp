@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "door/text.h"
 #include "records/data_change.h"
+#include "records/data_lock.h"
 #include "records/error_log.h"
 #include "records/history.h"
 #include "platform/files.h"
@@ -151,15 +152,19 @@ void ShowTable(const Table& table) {
 // to build from: it is missing (the last player has left), or damaged, which the
 // caller who asked for the table is told.
 bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
-    DataFileLookup file = LookUpDataFile("", HistoryFileTitle);
-    if (file.State == DataFileState::Missing) return false;
     std::vector<uint8_t> bytes;
-    std::string problem = file.Problem;
+    std::string problem;
     int error = 0;
-    if (file.State == DataFileState::Present && !ReadWholeFile(file.Path, bytes)) {
-        if (errno == ENOENT) return false;  // deleted since it was looked up
-        problem = "cannot be read";
-        error = errno;
+    {
+        DataRead read;  // for the read alone: the screen may have to wait for the line
+        DataFileLookup file = LookUpDataFile("", HistoryFileTitle);
+        if (file.State == DataFileState::Missing) return false;
+        problem = file.Problem;
+        if (file.State == DataFileState::Present && !ReadWholeFile(file.Path, bytes)) {
+            if (errno == ENOENT) return false;  // deleted since it was looked up
+            problem = "cannot be read";
+            error = errno;
+        }
     }
     if (!problem.empty()) {
         LogDataError(HistoryFileTitle, problem, error);

@@ -17,9 +17,9 @@
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
-    char pattern[] = "/tmp/tavorell-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+ScratchDirectory::ScratchDirectory(const std::string& base) {
+    std::string pattern = base + "/tavorell-test-XXXXXX";
+    path_ = mkdtemp(pattern.data());
     previous_ = fs::current_path();
     fs::current_path(path_);
 }
@@ -45,12 +45,14 @@ namespace {
 bool IsTableFile(const std::string& name) {
     return name == "STATS.ANS" || name == "STATS.ASC" || name == "RANKINGS.ANS" || name == "RANKINGS.ASC";
 }
+// The empty lock file stays for good once any node has used the directory.
+bool IsLeftAlways(const std::string& name) { return IsTableFile(name) || name == "VORN.LCK"; }
 }  // namespace
 
 std::vector<std::string> ScratchDirectory::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_))
-        if (!IsTableFile(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+        if (!IsLeftAlways(entry.path().filename().string())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -59,7 +61,7 @@ std::map<std::string, std::string> ScratchDirectory::DataFiles() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(path_)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name != "VORNERR.LOG" && !IsTableFile(name)) files[name] = Read(name);
+        if (entry.is_regular_file() && name != "VORNERR.LOG" && !IsLeftAlways(name)) files[name] = Read(name);
     }
     return files;
 }

@@ -15,7 +15,8 @@
 // A fresh temporary directory that is the current directory while the object lives.
 class ScratchDirectory {
 public:
-    ScratchDirectory();
+    // Made under base: /dev/shm for a test that would otherwise wait on the disk.
+    explicit ScratchDirectory(const std::string& base = "/tmp");
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -24,10 +25,11 @@ public:
     std::string Read(const std::string& name) const;
     bool Has(const std::string& name) const;
     // Every name in the directory, sorted, but the four tables written for the BBS at
-    // every exit: a test sees a file left behind.
+    // every exit and the lock file: a test sees a file left behind.
     std::vector<std::string> Names() const;
-    // Every regular file's name and bytes but the error log's and the four tables': what
-    // the door keeps. The tables are rebuilt from the history file at every exit.
+    // Every regular file's name and bytes but the error log's, the four tables' and the
+    // lock file's: what the door keeps. The tables are rebuilt from the history file at
+    // every exit.
     std::map<std::string, std::string> DataFiles() const;
 
 private:

@@ -1,0 +1,128 @@
+#include "platform/dirlock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+
+namespace {
+
+constexpr off_t LockByte = 0;
+constexpr off_t LineByte = 1;
+
+struct HeldLock {
+    int Fd = -1;
+    bool ReadOnly = false;  // a lock file this node may only read: shared locks only
+    bool InLine = false;
+    int Depth = 0;
+    LockMode Mode = LockMode::Shared;
+};
+
+HeldLock Held;
+
+// The lock file, made when it is not there yet. A node that may only read it can still
+// share it with the others; a FIFO or a device in its place is never opened in a way
+// that could block, and is refused.
+int OpenLockFile(LockMode mode, bool& readOnly) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    readOnly = false;
+    int fd = open(LockFileTitle, O_RDWR | O_CREAT | flags, 0666);
+    if (fd < 0 && mode == LockMode::Shared && (errno == EACCES || errno == EROFS)) {
+        fd = open(LockFileTitle, O_RDONLY | flags);
+        readOnly = true;
+    }
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+struct flock Region(short type, off_t byte) {
+    struct flock region{};
+    region.l_type = type;
+    region.l_whence = SEEK_SET;
+    region.l_start = byte;
+    region.l_len = 1;
+    return region;
+}
+
+bool SetLock(short type, off_t byte) {
+    struct flock region = Region(type, byte);
+    return fcntl(Held.Fd, F_SETLK, &region) == 0;
+}
+
+short LockType(LockMode mode) { return mode == LockMode::Exclusive ? F_WRLCK : F_RDLCK; }
+
+// A try that failed: another node is in the way, or the lock cannot be had at all.
+LockTry Refused() {
+    const int error = errno;
+    // EINTR: a signal came in the middle; the next try will tell.
+    if (error == EAGAIN || error == EACCES || error == EINTR) return LockTry::HeldElsewhere;
+    AbandonLockTry();
+    errno = error;
+    return LockTry::Unusable;  // EBADF (a lock file this node may only read), ENOLCK ...
+}
+
+}  // namespace
+
+LockTry TryLockDirectory(LockMode mode) {
+    if (Held.Depth > 0) {
+        if (mode == LockMode::Exclusive && Held.Mode == LockMode::Shared) {
+            errno = EDEADLK;
+            return LockTry::Unusable;
+        }
+        ++Held.Depth;
+        return LockTry::Taken;
+    }
+    if (Held.Fd < 0) {
+        Held.Fd = OpenLockFile(mode, Held.ReadOnly);
+        if (Held.Fd < 0) return LockTry::Unusable;
+    }
+    // A node that may only read the file cannot stand in the line; it only ever shares.
+    if (!Held.InLine && !Held.ReadOnly) {
+        if (!SetLock(F_WRLCK, LineByte)) return Refused();
+        Held.InLine = true;
+    }
+    if (!SetLock(LockType(mode), LockByte)) return Refused();
+    if (Held.InLine) SetLock(F_UNLCK, LineByte);
+    Held.InLine = false;
+    Held.Depth = 1;
+    Held.Mode = mode;
+    return LockTry::Taken;
+}
+
+void AbandonLockTry() {
+    if (Held.Depth > 0 || Held.Fd < 0) return;
+    close(Held.Fd);  // out of the line with it
+    Held = {};
+}
+
+void UnlockDirectory() {
+    assert(Held.Depth > 0);
+    if (Held.Depth <= 0 || --Held.Depth > 0) return;
+    SetLock(F_UNLCK, LockByte);
+    close(Held.Fd);
+    Held = {};
+}
+
+bool DirectoryLocked() { return Held.Depth > 0; }
+
+bool DirectoryLockedExclusive() { return Held.Depth > 0 && Held.Mode == LockMode::Exclusive; }
+
+pid_t DirectoryLockHolder(LockMode mode) {
+    // A second descriptor closed would drop what this process holds.
+    if (Held.Fd >= 0) return 0;
+    const int fd = open(LockFileTitle, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct flock region = Region(LockType(mode), LockByte);
+    pid_t holder = 0;
+    if (fcntl(fd, F_GETLK, &region) == 0 && region.l_type != F_UNLCK) holder = region.l_pid;
+    close(fd);
+    return holder;
+}

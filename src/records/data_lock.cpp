@@ -1,0 +1,96 @@
+#include "records/data_lock.h"
+
+#include <poll.h>
+
+#include <cassert>
+#include <string>
+
+#include "door/clock.h"
+#include "door/comport.h"
+#include "door/session.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "records/error_log.h"
+
+namespace {
+
+// Tries a few milliseconds apart before the first whole tick: another node's change
+// holds the lock for about a millisecond, and a join should not take a tick longer for
+// having met one. Together they last less than a tick.
+constexpr int QuickPausesMs[] = {1, 1, 2, 2, 4, 4, 8, 8, 16};
+constexpr int QuickTries = static_cast<int>(sizeof QuickPausesMs / sizeof QuickPausesMs[0]);
+
+// A read waited out the whole wait: the lock looks stuck.
+bool LockStuck = false;
+
+void LogStuckLock(LockMode mode) {
+    const pid_t holder = DirectoryLockHolder(mode);
+    const std::string who = holder > 0 ? "process " + std::to_string(holder) : "another node";
+    LogDataError(LockFileTitle,
+                 "held by " + who + " for more than " + std::to_string(static_cast<int>(LockWaitSeconds)) +
+                     " seconds; " + (mode == LockMode::Exclusive ? "nothing was changed" : "read without it"),
+                 0);
+}
+
+// What every key wait watches: the call may end here.
+void WatchTheCall() {
+    HostCheckSignals();
+    if (Door.TimeUpHandler && DoorMinutesLeft() <= 0) Door.TimeUpHandler();
+    if (Door.LostCallerHandler && !ComCarrier()) Door.LostCallerHandler();
+}
+
+void PauseBeforeTry(int attempt) {
+    // On a clock that moves only when the door waits, real time passes nothing.
+    if (attempt < QuickTries && !ManualClockInUse()) {
+        poll(nullptr, 0, QuickPausesMs[attempt]);
+        return;
+    }
+    Door.StatusLineHandler();
+    HostWait();
+}
+
+}  // namespace
+
+LockWait WaitForDataLock(LockMode mode) {
+    // Waiting with a change under way, or with the lock held shared, could end the call
+    // half-way or wait for this node itself.
+    assert(Door.DataChangesUnderWay == 0 || DirectoryLocked());
+    // However the wait ends, this node leaves the line; the call may end in it too.
+    struct LeaveTheLine {
+        ~LeaveTheLine() { AbandonLockTry(); }
+    } leave;
+    const uint32_t start = ReadTicks();
+    for (int attempt = 0;; ++attempt) {
+        switch (TryLockDirectory(mode)) {
+            case LockTry::Taken:
+                LockStuck = false;
+                return LockWait::Held;
+            case LockTry::Unusable:
+                assert(!DirectoryLocked());
+                return LockWait::Unusable;
+            case LockTry::HeldElsewhere: break;
+        }
+        if (mode == LockMode::Shared && LockStuck) return LockWait::Busy;
+        if (TimeElapsed(start, LockWaitSeconds)) {
+            AbandonLockTry();
+            LogStuckLock(mode);
+            if (mode == LockMode::Shared) LockStuck = true;
+            return LockWait::Busy;
+        }
+        WatchTheCall();
+        PauseBeforeTry(attempt);
+    }
+}
+
+void ReleaseDataLock() { UnlockDirectory(); }
+
+DataRead::DataRead() {
+    // Inside a change that could not have its lock: the change does nothing, and its
+    // checks must not wait a second time.
+    if (Door.DataChangesUnderWay > 0 && !DirectoryLocked()) return;
+    Locked = WaitForDataLock(LockMode::Shared) == LockWait::Held;
+}
+
+DataRead::~DataRead() {
+    if (Locked) ReleaseDataLock();
+}
