@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> arguments = Arguments(size > 0 && data[0] == '-' ? input.Line() : "");
     for (const char* name : Kind.Names) WriteScratchFile(name, input.Rest);
 
-    StartDoorForTest(false, 0);
+    StartDoorForTest(false, AsciiDisplay);
     Door = DoorSession{};  // as the program starts: local, no caller yet
     DoorInit();
     Door.ProgramTitle = "Tavorell - SN";

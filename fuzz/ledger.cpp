@@ -208,10 +208,14 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
 
     // The door writes no file it only reads, and makes no file of its own but these.
     FUZZ_CHECK(now.Others == was.Others);
-    // Whole records in every file it wrote; a damaged file is left as it was.
+    // Whole records in every file it wrote; a damaged file is left as it was. A piece of
+    // a record at the end of the history file is no player: it stays as it was, or the
+    // next new player is written over it.
     if (now.History != was.History) {
-        FUZZ_CHECK(was.History.size() % PlayerRecordSize == 0);
-        FUZZ_CHECK(now.History.size() % PlayerRecordSize == 0);
+        const size_t piece = was.History.size() % PlayerRecordSize;
+        const size_t left = now.History.size() % PlayerRecordSize;
+        FUZZ_CHECK(left == 0 || (left == piece && now.History.substr(now.History.size() - left) ==
+                                                      was.History.substr(was.History.size() - piece)));
     }
     if (now.HasMaintDat && now.MaintDat != was.MaintDat) FUZZ_CHECK(now.MaintDat.size() == 7);
 
@@ -236,7 +240,7 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
         FUZZ_CHECK(!slotWays.back().empty());  // a change no action of the game makes
     }
 
-    if (was.History.size() % PlayerRecordSize == 0 && now.History.size() % PlayerRecordSize == 0) {
+    {
         std::vector<PlayerRecord> before = Players(was.History);
         const std::vector<PlayerRecord> after = Players(now.History);
         if (auto rest = WithoutRetired(before, after, callerName)) before = *rest;

@@ -59,10 +59,11 @@ void ReadHistory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterFreshScratchDirectory();
-    StartDoorForTest(true, 2);
-    Door.UserName = "Ann Lee";
     FuzzInput input{{reinterpret_cast<const char*>(data), size}};
     const uint8_t flags = input.Byte();
+    // A mono terminal gets the dice drawn with frames.
+    StartDoorForTest(true, (flags & 2) ? MonoAnsiDisplay : ColorAnsiDisplay);
+    Door.UserName = "Ann Lee";
     const uint8_t dice = input.Byte();
     const std::string_view recordBytes = input.Take(GameRecordSize);
 

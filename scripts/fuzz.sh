@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# in build-fuzz and runs every one of them for the given seconds (default 60), two at a
-# time and niced, from the seeds in fuzz/seeds and what earlier runs found
+# in build-fuzz and runs every one of them (or those named after the seconds) for the
+# given seconds (default 60), two at a time and niced, from the seeds in fuzz/seeds and what earlier runs found
 # (build-fuzz/corpus). The real drop files in ../shared/dropfiles, when they are there,
 # are read as further seeds of the drop-file targets and never copied. A crash, a
 # sanitizer report or a failed check is kept in build-fuzz/findings and fails the run.
@@ -9,12 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD  # the targets work in directories of their own: every path is absolute
 seconds=${1:-60}
+shift || true
 ./scripts/install-deps.sh
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORELL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j 2
 
 targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt config records screen keydecoder call operator)
+[ $# -gt 0 ] && targets=("$@")
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"
 rm -f "$findings"/*.log "$findings"/*.failed
