@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +22,9 @@ void EnterFreshScratchDirectory() {
         ScratchPath = pattern;
         // Removed when the fuzzer ends normally; a crash leaves it for a look.
         std::atexit([] {
-            if (chdir("/") == 0) std::system(("rm -rf '" + ScratchPath + "'").c_str());
+            std::error_code ignored;
+            std::filesystem::current_path("/", ignored);
+            std::filesystem::remove_all(ScratchPath, ignored);
         });
     }
     if (chdir(ScratchPath.c_str()) != 0) FuzzFailure("chdir to the scratch directory", __FILE__, __LINE__);
