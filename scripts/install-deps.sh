@@ -3,7 +3,8 @@
 # what is missing; otherwise it names the packages and stops.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev faketime)
+# clang and its libFuzzer runtime build the fuzzers (scripts/fuzz.sh).
+packages=(cmake g++ make libgtest-dev libgmock-dev faketime clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

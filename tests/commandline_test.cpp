@@ -245,6 +245,46 @@ TEST(DropFiles, ChainTxt) {
     EXPECT_EQ(Door.ComIndex, 0);  // "0" names no port
 }
 
+// Names and places typed at a BBS's prompts reach other callers' screens and the data
+// files: a terminal command in one (ESC[2J, a bell, a tab) is dropped as it is read.
+TEST(DropFiles, ControlBytesLeaveNamesAndPlaces) {
+    ScratchDirectory dir;
+    std::string pcboard(128, ' ');
+    pcboard.replace(84, 25, std::string("\0JOHN\x1b[2J\aSMITH\x7f", 16) + std::string(9, ' '));
+    struct Case {
+        const char* What;
+        const char* Switch;
+        const char* File;
+        std::string Bytes;
+        const char* Name;
+        const char* Location;
+        const char* Bbs;
+        const char* Sysop;
+    } cases[] = {
+        {"DOOR.SYS", "-S", "DOOR.SYS",
+         DoorSys("COM1:", "\aJOHN\x1b[2J SMITH\x1b[5m", 60, 100, "SPRING\x1b[31mFIELD,\tIL\x7f"), "John[2j Smith[5m",
+         "Spring[31mfield,IL", "", ""},
+        {"DORINFO1.DEF", "-D1", "DORINFO1.DEF",
+         Lines({"THE\x1b[2J BBS", "SYS\a", "\x1bOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN\x1b[K", "\tSMITH\a",
+                "DALLAS\x1b[H, TX", "0", "100", "60"}),
+         "John[k Smith", "Dallas[h, TX", "THE[2J BBS", "SYS OP"},
+        {"PCBOARD.SYS", "-P", "PCBOARD.SYS", pcboard, "John[2jsmith", "", "", ""},
+        {"CHAIN.TXT", "-W", "CHAIN.TXT",
+         Lines({"1", "ADA\x1b[2J LOVELACE\a", "", "", "", "", "", "", "", "", "80", "", "", "", "1", "60", "", "", "",
+                "14400", "4", "Engine\x1b[1m BBS", "Charles\x07"}),
+         "Ada[2j Lovelace", "", "Engine[1m BBS", "Charles"},
+    };
+    for (const Case& c : cases) {
+        dir.Write(c.File, c.Bytes);
+        ASSERT_FALSE(Read({c.Switch}).Reported) << c.What;
+        EXPECT_EQ(Door.UserName, c.Name) << c.What;
+        EXPECT_EQ(Door.UserLocation, c.Location) << c.What;
+        EXPECT_EQ(Door.BbsName, c.Bbs) << c.What;
+        EXPECT_EQ(Door.SysopName, c.Sysop) << c.What;
+        for (char b : Door.UserDescription) EXPECT_FALSE(static_cast<uint8_t>(b) < 32 || b == 127) << c.What;
+    }
+}
+
 TEST(DropFiles, FoundInTheBbsNodeDirectoryWhateverTheCase) {
     ScratchDirectory dir;
     std::filesystem::create_directory("node3");

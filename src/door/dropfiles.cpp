@@ -19,12 +19,22 @@ bool ReadFields(const std::string& path, size_t count, Lines& lines) {
     return true;
 }
 
+// A name or place as the caller typed it at the BBS's prompts, without the bytes a
+// terminal takes as commands (ESC[2J, a bell): it goes on every other caller's screen
+// and into the data files, so it is made plain once, here.
+std::string PlainText(std::string_view text) {
+    std::string plain;
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 32 && c != 127) plain += c;
+    return TrimBlanks(plain);
+}
+
 // Line n (1-based) when the file has it.
 const std::string* LineAt(const Lines& lines, size_t n) { return n <= lines.size() ? &lines[n - 1] : nullptr; }
 
 // A name given in two fields, the second of which may be empty.
 std::string TwoFieldName(const std::string& first, const std::string& second, size_t maximum) {
-    return Cut(TrimBlanks(first + " " + second), maximum);
+    return Cut(TrimBlanks(PlainText(first) + " " + PlainText(second)), maximum);
 }
 
 // The minutes a caller may stay, held to what the door's minute count can take; a
@@ -98,7 +108,7 @@ std::string LocationCase(std::string_view location) {
 bool ReadDorinfo(const std::string& path, int node) {
     Lines lines;
     if (!ReadFields(path, 12, lines)) return false;
-    if (auto l = LineAt(lines, 1)) Door.BbsName = Cut(*l, 35);
+    if (auto l = LineAt(lines, 1)) Door.BbsName = Cut(PlainText(*l), 35);
     // A name made of two lines is taken only when both are there.
     if (LineAt(lines, 3)) Door.SysopName = TwoFieldName(lines[1], lines[2], 40);
     SetPortFromLine(LineAt(lines, 4));
@@ -108,7 +118,7 @@ bool ReadDorinfo(const std::string& path, int node) {
         Door.BaudRate = static_cast<uint32_t>(NumberValue(speed));
     }
     if (LineAt(lines, 8)) Door.UserName = TwoFieldName(lines[6], lines[7], 39);
-    if (auto l = LineAt(lines, 9)) Door.UserLocation = Cut(LocationCase(*l), 35);
+    if (auto l = LineAt(lines, 9)) Door.UserLocation = Cut(LocationCase(PlainText(*l)), 35);
     if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
     if (auto l = LineAt(lines, 12)) Door.TimeLimit = Minutes(NumberValue(*l));
     Door.NodeNumber = static_cast<uint16_t>(node);
@@ -121,8 +131,8 @@ bool ReadDoorSys(const std::string& path) {
     SetPortFromLine(LineAt(lines, 1));
     if (auto l = LineAt(lines, 2)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
     if (auto l = LineAt(lines, 4)) Door.NodeNumber = Low16(*l);
-    if (auto l = LineAt(lines, 10)) Door.UserName = Cut(*l, 39);
-    if (auto l = LineAt(lines, 11)) Door.UserLocation = Cut(LocationCase(*l), 35);
+    if (auto l = LineAt(lines, 10)) Door.UserName = Cut(PlainText(*l), 39);
+    if (auto l = LineAt(lines, 11)) Door.UserLocation = Cut(LocationCase(PlainText(*l)), 35);
     if (auto l = LineAt(lines, 15)) Door.SecurityLevel = Low16(*l);
     if (auto l = LineAt(lines, 19)) Door.TimeLimit = Minutes(NumberValue(*l));
     return true;
@@ -133,7 +143,7 @@ bool ReadPcboardSys(const std::string& path) {
     if (!ReadFileBytes(path, bytes)) return false;
     auto has = [&](size_t offset, size_t width) { return bytes.size() >= offset + width; };
     if (has(18, 5)) Door.BaudRate = static_cast<uint32_t>(NumberValue(Trim(bytes.substr(18, 5))));
-    if (has(84, 25)) Door.UserName = Cut(Trim(bytes.substr(84, 25)), 39);
+    if (has(84, 25)) Door.UserName = Cut(PlainText(Trim(bytes.substr(84, 25))), 39);
     if (has(109, 2))
         Door.TimeLimit = static_cast<int16_t>(static_cast<uint8_t>(bytes[109]) | static_cast<uint8_t>(bytes[110]) << 8);
     if (has(111, 1)) Door.NodeNumber = bytes[111] == ' ' ? 1 : Low16(bytes.substr(111, 1));
@@ -144,7 +154,7 @@ bool ReadPcboardSys(const std::string& path) {
 bool ReadChainTxt(const std::string& path) {
     Lines lines;
     if (!ReadFields(path, 23, lines)) return false;
-    if (auto l = LineAt(lines, 2)) Door.UserName = Cut(*l, 39);
+    if (auto l = LineAt(lines, 2)) Door.UserName = Cut(PlainText(*l), 39);
     if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
     if (auto l = LineAt(lines, 15)) Door.LocalMode = !l->empty() && (*l)[0] == '0';
     if (auto l = LineAt(lines, 16)) Door.TimeLimit = Minutes(WholeMinutes(*l));
@@ -153,8 +163,8 @@ bool ReadChainTxt(const std::string& path) {
         Door.ComIndex = static_cast<uint16_t>((*l)[0] - '1');
         if ((*l)[0] == '2' || (*l)[0] == '4') Door.ComIrq = 3;
     }
-    if (auto l = LineAt(lines, 22)) Door.BbsName = Cut(*l, 35);
-    if (auto l = LineAt(lines, 23)) Door.SysopName = Cut(*l, 40);
+    if (auto l = LineAt(lines, 22)) Door.BbsName = Cut(PlainText(*l), 35);
+    if (auto l = LineAt(lines, 23)) Door.SysopName = Cut(PlainText(*l), 40);
     Door.NodeNumber = 1;
     Door.UserLocation.clear();
     return true;

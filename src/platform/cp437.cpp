@@ -45,15 +45,16 @@ constexpr std::array<char32_t, 256> Glyphs = {
 };
 
 // Sorted (code point, byte) pairs for the way back; the blank of byte 0 is left out
-// so that a typed blank comes back as 32.
-std::array<std::pair<char32_t, uint8_t>, 255> MakeReverse() {
+// so that a typed blank comes back as 32. Sorted by the compiler: nothing to do at
+// start-up.
+constexpr std::array<std::pair<char32_t, uint8_t>, 255> MakeReverse() {
     std::array<std::pair<char32_t, uint8_t>, 255> pairs{};
     for (int b = 1; b < 256; ++b) pairs[b - 1] = {Glyphs[b], static_cast<uint8_t>(b)};
     std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 
-const std::array<std::pair<char32_t, uint8_t>, 255> Reverse = MakeReverse();
+constexpr std::array<std::pair<char32_t, uint8_t>, 255> Reverse = MakeReverse();
 
 }  // namespace
 

@@ -50,6 +50,7 @@ struct HostState {
     termios SavedTermios{};
     bool ConsoleGone = false;
     bool Hangup = false;
+    bool CharsetKnown = false;  // View.Utf8 has been settled
 
     std::string PendingKeyBytes;
     int64_t LastKeyByteMs = 0;
@@ -110,6 +111,14 @@ bool WantUtf8() {
     return utf8;
 }
 
+// Reading the locale costs a few file look-ups, so it waits until something is first
+// shown or typed on the operator's terminal: never before the caller's first byte.
+void LearnCharset() {
+    if (Host.CharsetKnown) return;
+    Host.CharsetKnown = true;
+    Host.View.Utf8 = WantUtf8();
+}
+
 // The operator's terminal takes what it can now and loses the rest: a terminal nobody
 // reads must not hold up the door. False when something was lost.
 bool WriteScreen(const std::string& bytes) {
@@ -149,6 +158,7 @@ void ShowTooSmallNotice() {
 
 void ShowScreen() {
     if (Host.ScreenFd < 0) return;
+    LearnCharset();
     if (ResizeSignalled) {
         ResizeSignalled = 0;
         Host.View.Valid = false;
@@ -171,6 +181,7 @@ void ShowScreen() {
 }
 
 void DecodePendingKeys(bool timedOut) {
+    LearnCharset();
     while (!Host.PendingKeyBytes.empty()) {
         KeyDecode d = DecodeKey(Host.PendingKeyBytes, Host.View.Utf8, timedOut);
         if (d.Match == KeyMatch::Partial) return;
@@ -356,7 +367,7 @@ void HostStart() {
 void HostAttachConsole(bool show, bool keys) {
     if (Host.Scripted) return;
     Host.View = TerminalView{};
-    Host.View.Utf8 = WantUtf8();
+    Host.CharsetKnown = false;
     if (show && isatty(STDOUT_FILENO)) {
         Host.ScreenFd = STDOUT_FILENO;
         int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -516,6 +527,7 @@ void HostUseScript(std::vector<ScriptStep> steps) {
     Host.NextStep = 0;
     Host.LastStepTick = ReadClockTicks();
     Host.View.Utf8 = false;
+    Host.CharsetKnown = true;
 }
 
 const std::vector<LocalScreen>& HostSnapshots() { return Host.Snapshots; }

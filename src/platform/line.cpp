@@ -197,7 +197,6 @@ bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
     Line.Receiver = receiver;
     Line.Room = room;
     Line.Open = true;
-    Line.ReceiverThread = std::thread(Receive);
     return true;
 }
 
@@ -277,5 +276,11 @@ bool LineClearToSend() {
     return (status & TIOCM_CTS) != 0;
 }
 
-int LineWakeFd() { return Fake.Enabled ? -1 : Line.WakePipe[0]; }
+int LineWakeFd() {
+    if (Fake.Enabled) return -1;
+    // The receiver starts with the door's first wait: the caller's first screen is not
+    // held up by starting a thread, and what he types meanwhile waits in the kernel.
+    if (Line.Open && !Line.ReceiverThread.joinable()) Line.ReceiverThread = std::thread(Receive);
+    return Line.WakePipe[0];
+}
 int LineSendFd() { return Fake.Enabled || !Line.Open ? -1 : Line.OutFd; }

@@ -13,8 +13,8 @@ using LineRoom = size_t (*)();
 
 enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 
-// Opens the line called name ("stdio", or a device path) and starts handing the bytes
-// that arrive to receiver, never more than room allows: the rest stays with the
+// Opens the line called name ("stdio", or a device path); from the door's first wait on
+// (LineWakeFd) the bytes that arrive go to receiver, never more than room allows: the rest stays with the
 // operating system, whose flow control holds the caller back. False when it cannot be
 // opened.
 bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
@@ -33,7 +33,8 @@ LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken);
 bool LineCarrier();
 // Clear to send; a line without modem lines has it up.
 bool LineClearToSend();
-// A descriptor that becomes readable when bytes have arrived, or -1.
+// A descriptor that becomes readable when bytes have arrived, or -1. Bytes are taken
+// from the line from the first call on (the door's first wait).
 int LineWakeFd();
 // The descriptor to wait on for room to send, or -1.
 int LineSendFd();
