@@ -18,10 +18,12 @@ bool IsGameFileName(const std::string& name) {
     return true;
 }
 
-// Files that come and go within one screen, and the ones written for others to read.
+// Files that come and go within one screen, the ones written for others to read, and the
+// lock file, which the first change makes and nobody writes.
 bool IsPassingFile(const std::string& name) {
-    static const char* const passing[] = {"VORNERR.LOG", "STATS.ANS",  "STATS.ASC",  "RANKINGS.ANS",
-                                          "RANKINGS.ASC", "SCREEN.ANS", "SCREEN.IMG", "WINDOW.IMG"};
+    static const char* const passing[] = {"VORNERR.LOG",  "STATS.ANS",  "STATS.ASC",  "RANKINGS.ANS",
+                                          "RANKINGS.ASC", "SCREEN.ANS", "SCREEN.IMG", "WINDOW.IMG",
+                                          "VORN.LCK"};
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return std::any_of(std::begin(passing), std::end(passing), [&](const char* p) { return upper == p; });
