@@ -49,11 +49,12 @@ std::string Decode(std::string_view wire) {
 // What a client puts on the line for these keys.
 std::string Frame(std::string_view keys, Choices& choices) {
     static const std::string Commands[] = {
-        "\xFF\xF1",                                            // NOP
-        "\xFF\xFB\x01", "\xFF\xFC\x03", "\xFF\xFD\xFF", "\xFF\xFE\x00",  // options, 255 and 0 among them
-        std::string("\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0", 9),    // window size
-        "\xFF\xFA\x18\xFF\xFF\x0D\xFF\xF0",                    // a 255 and a CR inside
-        "\xFF\xFA\x20\x01\xFF\xF1",                            // ended by another command
+        "\xFF\xF1",  // NOP
+        // Options, with 255 and 0 among them.
+        "\xFF\xFB\x01", "\xFF\xFC\x03", "\xFF\xFD\xFF", std::string("\xFF\xFE\x00", 3),
+        std::string("\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0", 9),  // window size
+        "\xFF\xFA\x18\xFF\xFF\x0D\xFF\xF0",  // a 255 and a CR inside
+        "\xFF\xFA\x20\x01\xFF\xF1",  // ended by another command
     };
     std::string wire;
     for (char key : keys) {

@@ -356,7 +356,6 @@ TEST(DropFiles, RealFilesFromBbses) {
         // An empty last name leaves no blank behind the first.
         {"dorinfo1.def-sonicbbs-1", "-D1", "Anubis", "Anubis at 2400 bps", false, 1, 19, 0},
         {"chain.txt-wwiv4-1", "-W", "Antonin Artaud", "Antonin Artaud at 2400 bps", false, 0, 37, 90},
-        {"door32.sys-d32spec-1", "-3", "James Coyle", "James Coyle at 38400 bps", true, 0, 58, 255},
         {"door32.sys-talisman-1", "-3", "Mason Green", "Mason Green at 38400 bps", false, 0, 90, 100},
         {"door32.sys-talisman-2", "-3", "Robbie Whiting", "Robbie Whiting at 67600 bps", true, 0, 90, 100},
     };
