@@ -19,12 +19,12 @@ struct DropFileKind {
     std::vector<const char*> Names;   // the file names the input is written under
 };
 
-// DOOR32.SYS takes its place here with its own switch once the door reads it.
 const DropFileKind Kinds[] = {
     {"-S", {"DOOR.SYS"}},
     {"-D1", {"DORINFO1.DEF", "DOORINFO.DEF"}},
     {"-P", {"PCBOARD.SYS"}},
     {"-W", {"CHAIN.TXT"}},
+    {"-3", {"DOOR32.SYS"}},
 };
 const DropFileKind& Kind = Kinds[DROP_FILE_KIND];
 
@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckText(Door.SysopName, 40);
     FUZZ_CHECK(Door.UserDescription.size() <= 255 && !HasControlByte(Door.UserDescription));
     FUZZ_CHECK(Door.RemoteMode == !Door.LocalMode);
+    // A local call never takes a descriptor for a caller's line.
+    FUZZ_CHECK(!Door.ComByHandle || !Door.LocalMode);
     FUZZ_CHECK(Door.ComIndex <= 3 && Door.ComIrq <= 15);
     return 0;
 }

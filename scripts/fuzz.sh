@@ -15,7 +15,8 @@ shift || true
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORELL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j 2
 
-targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt config records screen keydecoder call operator)
+targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
+    keydecoder telnet call operator)
 [ $# -gt 0 ] && targets=("$@")
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"

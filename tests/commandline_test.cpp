@@ -356,6 +356,8 @@ TEST(DropFiles, RealFilesFromBbses) {
         // An empty last name leaves no blank behind the first.
         {"dorinfo1.def-sonicbbs-1", "-D1", "Anubis", "Anubis at 2400 bps", false, 1, 19, 0},
         {"chain.txt-wwiv4-1", "-W", "Antonin Artaud", "Antonin Artaud at 2400 bps", false, 0, 37, 90},
+        {"door32.sys-talisman-1", "-3", "Mason Green", "Mason Green at 38400 bps", false, 0, 90, 100},
+        {"door32.sys-talisman-2", "-3", "Robbie Whiting", "Robbie Whiting at 67600 bps", true, 0, 90, 100},
     };
     const Reshape shapes[] = {
         {"as written", "", "", nullptr, false},
@@ -368,7 +370,10 @@ TEST(DropFiles, RealFilesFromBbses) {
     for (const Reshape& shape : shapes) {
         for (const Case& c : cases) {
             ScratchDirectory dir;
-            std::string name = c.Switch[1] == 'S' ? "DOOR.SYS" : c.Switch[1] == 'D' ? "DORINFO1.DEF" : "CHAIN.TXT";
+            std::string name = c.Switch[1] == 'S'   ? "DOOR.SYS"
+                               : c.Switch[1] == 'D' ? "DORINFO1.DEF"
+                               : c.Switch[1] == '3' ? "DOOR32.SYS"
+                                                    : "CHAIN.TXT";
             std::ifstream in(shared + "/" + c.File, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             dir.Write(name, Reshaped(bytes, shape));

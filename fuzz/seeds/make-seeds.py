@@ -56,6 +56,13 @@ chain = crlf(["1", "JOHN SMITH", "J", "", "30", "M", "", "", "", "", "100", "", 
 write("dropfile_chaintxt", "plain", "-W\n" + chain)
 write("dropfile_chaintxt", "local", "-W\n" + chain.replace("\r\n1\r\n3600.5", "\r\n0\r\n60"))
 
+door32 = crlf(["2", "8", "38400", "Talisman v0.51", "1", "JOHN SMITH", "johnny", "100", "60", "1", "2"])
+write("dropfile_door32", "telnet", "-3\n" + door32)
+write("dropfile_door32", "serial-lf", "-3 -K\n" + door32.replace("2\r\n8\r\n", "1\r\n20\r\n", 1).replace("\r\n", "\n"))
+write("dropfile_door32", "local-cr", "-3\n" + door32.replace("2\r\n8\r\n", "0\r\n0\r\n", 1).replace("\r\n", "\r"))
+write("dropfile_door32", "short", "-3\n2\r\n-1\r\n")
+write("dropfile_door32", "escape-name", "-3\n" + door32.replace("JOHN SMITH", "JOHN\x1b[2J SMITH\x07"))
+
 # ---- VORN.CFG ----
 demo_cfg = open(os.path.join(DEMO, "VORN.CFG"), "rb").read()
 write("config", "demo", demo_cfg)
@@ -108,6 +115,9 @@ write("screen", "sequences", b"\x01\x1b[2J\x1b[1;31;44mRed\x1b[s\x1b[10;70H\x1b[
       b"\x1b[?25l\x07\x08\t\r\n\x1b[=7h" + b"x" * 200)
 write("keydecoder", "function-keys", b"\0\x1bOP\x1b[11~\x1b[[A\x1bOQ\x1b[21~\x1b[A\x1b[3~a\x1b")
 write("keydecoder", "utf8", b"\x01\xe2\x96\x91\xc3\xa9\xe2\x94\x80abc\xff\xc3")
+# The first byte seeds the cuts and the framing; the rest are bytes from the caller.
+write("telnet", "negotiation", b"\x07\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00ANSI\xff\xf0c\r\x00d3\r\n")
+write("telnet", "doubled", b"\x2a\xff\xff\xff\xfa\x1f\x00\x50\xff\xff\xff\xf0\r\rq\xff\xf1\xff")
 
 # ---- whole calls ----
 

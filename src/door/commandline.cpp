@@ -108,6 +108,7 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
             case 'S': ReadDropFile("DOOR.SYS", ReadDoorSys); break;
             case 'P': ReadDropFile("PCBOARD.SYS", ReadPcboardSys); break;
             case 'W': ReadDropFile("CHAIN.TXT", ReadChainTxt); break;
+            case '3': ReadDropFile("DOOR32.SYS", ReadDoor32Sys); break;
             case 'I':
                 if (Door.PortOverride) ReportDoorError(7, "");
                 if (!Door.LocalMode) ReadPortValue(argument);

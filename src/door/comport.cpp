@@ -48,6 +48,11 @@ std::string ComLineName() {
 void ComOpen() {
     ResetRing();
     HostOnLineIdleCheck(RingEmpty);
+    if (Door.ComByHandle) {
+        if (!LineOpenHandle(Door.ComHandle, Door.ComTelnet, ComReceive, ComRoom))
+            ReportDoorError(10, "DOOR32.SYS (handle " + std::to_string(Door.ComHandle) + ")");
+        return;
+    }
     std::string name = ComLineName();
     if (!LineOpen(name, ComReceive, ComRoom)) ReportDoorError(10, name);
 }

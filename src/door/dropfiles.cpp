@@ -151,6 +151,33 @@ bool ReadPcboardSys(const std::string& path) {
     return true;
 }
 
+// The caller's connection comes as an open descriptor, not as a port. Line 4 names the
+// BBS's software, not the BBS, so BbsName stays as it was; line 10, the caller's
+// emulation, is not used: a terminal that says ANSI may still want the plain screens.
+bool ReadDoor32Sys(const std::string& path) {
+    Lines lines;
+    if (!ReadFields(path, 11, lines)) return false;
+    if (auto l = LineAt(lines, 1)) {
+        const int32_t type = NumberValue(*l);
+        if (type == 0) {
+            Door.LocalMode = true;
+            Door.ComByHandle = false;
+        } else if (type == 1 || type == 2) {
+            Door.LocalMode = false;
+            Door.ComByHandle = true;
+            Door.ComTelnet = type == 2;
+        }
+    }
+    if (auto l = LineAt(lines, 2)) Door.ComHandle = NumberValue(*l);
+    if (auto l = LineAt(lines, 3)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
+    if (auto l = LineAt(lines, 6)) Door.UserName = Cut(PlainText(*l), 39);
+    if (auto l = LineAt(lines, 8)) Door.SecurityLevel = Low16(*l);
+    if (auto l = LineAt(lines, 9)) Door.TimeLimit = Minutes(NumberValue(*l));
+    if (auto l = LineAt(lines, 11)) Door.NodeNumber = Low16(*l);
+    Door.UserLocation.clear();
+    return true;
+}
+
 bool ReadChainTxt(const std::string& path) {
     Lines lines;
     if (!ReadFields(path, 23, lines)) return false;

@@ -9,6 +9,7 @@ bool ReadDorinfo(const std::string& path, int node);
 bool ReadDoorSys(const std::string& path);
 bool ReadPcboardSys(const std::string& path);
 bool ReadChainTxt(const std::string& path);
+bool ReadDoor32Sys(const std::string& path);
 
 // City names as BBSes store them, DALLAS, TX, shown as Dallas, TX.
 std::string LocationCase(std::string_view location);

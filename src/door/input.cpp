@@ -116,13 +116,16 @@ void DoorLostCaller() {
     Door.Ending = true;
     DoorWrite("\a", true);
     DoorClearScreen();
-    if (ComCarrier())
+    const bool carrier = ComCarrier();
+    if (carrier)
         DoorWrite("User inactivity timeout!", true);
     else
         DoorWrite("Carrier lost...", true);
     DoorNewLine();
     DoorWrite("Returning to " + Door.BbsName, false);
-    DoorDelay(2);
+    // A BBS that handed over its connection gets its node back as soon as the caller
+    // has gone from it: there is nobody left to read the farewell.
+    if (carrier || !Door.ComByHandle) DoorDelay(2);
     DoorShutdown();
     EndProgram();
 }

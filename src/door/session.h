@@ -41,6 +41,11 @@ struct DoorSession {
     uint16_t ComVector = 0x0C;
     uint8_t ComIrqMask = 0xEF;
     bool PortOverride = false;
+    // DOOR32.SYS: the caller's line is a descriptor the BBS left open for the door,
+    // ComHandle, with telnet framing on it when ComTelnet; no port is opened by name.
+    bool ComByHandle = false;
+    int32_t ComHandle = -1;
+    bool ComTelnet = false;
 
     // Screen and keys
     uint8_t DisplayMode = AsciiDisplay;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/telnet.h"
 
 namespace {
 
@@ -23,10 +25,11 @@ struct LineState {
     int InFd = -1;
     int OutFd = -1;
     int OwnFd = -1;  // a device we opened ourselves, closed again at the end
+    int HandleFd = -1;  // the BBS's descriptor: closed at the end, never shut down
     bool TermiosSaved = false;
     termios Saved{};
     bool ModemLines = false;
-    int SavedOutFlags = -1;  // the flags of standard output before it was made non-blocking
+    int SavedOutFlags = -1;  // the flags of a descriptor shared with the BBS, put back at the end
     std::atomic<bool> PeerGone{false};
     int WakePipe[2] = {-1, -1};  // the receiver tells the door's wait that bytes came
     int StopPipe[2] = {-1, -1};  // the door tells the receiver to finish
@@ -36,10 +39,23 @@ struct LineState {
     std::thread ReceiverThread;
 };
 
+// The telnet framing of the line, the same for the real one and the fake.
+struct FramingState {
+    bool Telnet = false;
+    TelnetDecoder Decoder;
+    // The second 255 of a pair whose first went out: it goes before anything else, so
+    // that the caller's client never takes a lone 255 for the start of a command.
+    bool HalfPair = false;
+    std::string Wire;  // the bytes of one send as they go on the line
+};
+
 constexpr int TickMs = 54;
 constexpr int DrainLimitMs = 2000;
+// The door's bytes framed in one send: a few screens, and a bounded buffer.
+constexpr size_t FramedChunk = 16384;
 
 LineState Line;
+FramingState Framing;
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -103,9 +119,11 @@ void Receive() {
         ssize_t n = read(Line.InFd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
-            Line.PeerGone = true;  // end of file or EIO: the other side hung up
+            Line.PeerGone = true;  // end of file, EIO or a reset: the other side hung up
         } else {
-            for (ssize_t i = 0; i < n; ++i) Line.Receiver(buffer[i]);
+            size_t count = static_cast<size_t>(n);
+            if (Framing.Telnet) count = TelnetDecode(Framing.Decoder, buffer, count, buffer);
+            for (size_t i = 0; i < count; ++i) Line.Receiver(buffer[i]);
         }
         [[maybe_unused]] ssize_t w = write(Line.WakePipe[1], "r", 1);
         if (n <= 0) return;
@@ -126,69 +144,30 @@ bool OpenFds(const std::string& name) {
 }
 
 // Sends must never block: the door watches the clock, the carrier and signals while the
-// line is full. Standard output's flags are shared with the BBS and put back at the end.
+// line is full. The flags of a descriptor the BBS handed over are the BBS's too, and
+// are put back at the end.
 void MakeOutputNonBlocking() {
     int flags = fcntl(Line.OutFd, F_GETFL);
     if (flags == -1 || (flags & O_NONBLOCK)) return;
-    if (Line.Stdio) Line.SavedOutFlags = flags;
+    if (Line.OwnFd < 0) Line.SavedOutFlags = flags;
     fcntl(Line.OutFd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Waits a while for what was sent to leave a terminal line, so that the BBS's next
-// bytes do not overtake it; a line that does not drain in time loses the rest.
-void DrainBriefly(int fd) {
-    for (int waited = 0; waited < DrainLimitMs && !Line.PeerGone; waited += TickMs) {
-        int queued = 0;
-        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-        poll(nullptr, 0, TickMs);
-    }
-    tcflush(fd, TCOFLUSH);
+// A descriptor that can carry a caller: the BBS's socket, a terminal, or a pipe. A
+// regular file or /dev/null would take the door's screens and give no keys.
+bool UsableHandle(int fd) {
+    struct stat status{};
+    if (fd < 0 || fcntl(fd, F_GETFL) == -1 || fstat(fd, &status) != 0) return false;
+    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd));
 }
 
-void ResetLine() {
-    Line.Open = Line.Stdio = Line.TermiosSaved = Line.ModemLines = false;
-    Line.PeerGone = false;
-    Line.InFd = Line.OutFd = -1;
-    Line.SavedOutFlags = -1;
-    Line.Receiver = nullptr;
-    Line.Room = nullptr;
+bool MakeLinePipes() {
+    return pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0 &&
+           pipe2(Line.RoomPipe, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
-void DeliverHeld() {
-    while (Fake.Open && Fake.Receiver && Fake.Room && !Fake.Held.empty() && Fake.Room() > 0) {
-        size_t count = std::min(Fake.Room(), Fake.Held.size());
-        for (size_t i = 0; i < count; ++i) Fake.Receiver(static_cast<uint8_t>(Fake.Held[i]));
-        Fake.Held.erase(0, count);
-    }
-}
-
-}  // namespace
-
-FakeLineState& FakeLine() { return Fake; }
-
-void FakeLineReceive(const std::string& bytes) {
-    if (!Fake.Open || !Fake.Receiver) return;
-    Fake.Held += bytes;
-    DeliverHeld();
-}
-
-bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
-    if (Fake.Enabled) {
-        Fake.Open = true;
-        Fake.Name = name;
-        Fake.Receiver = receiver;
-        Fake.Room = room;
-        return true;
-    }
-    if (Line.Open) LineClose();
-    bool pipes = pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0 &&
-                 pipe2(Line.RoomPipe, O_CLOEXEC | O_NONBLOCK) == 0;
-    if (!pipes || !OpenFds(name)) {
-        // Nothing of the line has been changed yet; give back what was taken.
-        CloseLineFds();
-        ResetLine();
-        return false;
-    }
+// The line's modes for the door, once its descriptors are known.
+void TakeLine(LineReceiver receiver, LineRoom room) {
     if (isatty(Line.InFd)) {
         MakeRaw(Line.InFd);
         RaiseModemLines(Line.InFd);
@@ -197,42 +176,18 @@ bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
     Line.Receiver = receiver;
     Line.Room = room;
     Line.Open = true;
+}
+
+bool OpenFake(const std::string& name, LineReceiver receiver, LineRoom room) {
+    Fake.Open = true;
+    Fake.Name = name;
+    Fake.Receiver = receiver;
+    Fake.Room = room;
     return true;
 }
 
-void LineRoomFreed() {
-    if (Fake.Enabled) {
-        DeliverHeld();
-        return;
-    }
-    if (!Line.Open) return;
-    [[maybe_unused]] ssize_t w = write(Line.RoomPipe[1], "r", 1);
-}
-
-void LineClose() {
-    if (Fake.Enabled) {
-        Fake.Open = false;
-        return;
-    }
-    if (!Line.Open) return;
-    [[maybe_unused]] ssize_t w = write(Line.StopPipe[1], "s", 1);
-    if (Line.ReceiverThread.joinable()) Line.ReceiverThread.join();
-    if (Line.TermiosSaved) {
-        DrainBriefly(Line.OutFd);
-        // The modes as found, except that closing must still not hang the caller up.
-        termios restore = Line.Saved;
-        restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-        tcsetattr(Line.InFd, TCSANOW, &restore);
-    }
-    if (Line.SavedOutFlags != -1) fcntl(Line.OutFd, F_SETFL, Line.SavedOutFlags);
-    CloseLineFds();
-    ResetLine();
-}
-
-bool LineIsOpen() { return Fake.Enabled ? Fake.Open : Line.Open; }
-bool LineIsStdio() { return !Fake.Enabled && Line.Open && Line.Stdio; }
-
-LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken) {
+// Bytes as they are, to the fake or the descriptor.
+LineSendResult SendRaw(const uint8_t* bytes, size_t count, size_t& taken) {
     taken = 0;
     if (Fake.Enabled) {
         if (!Fake.Open) return LineSendResult::Gone;
@@ -255,8 +210,162 @@ LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken) {
         return LineSendResult::Sent;
     }
     if (n == 0 || errno == EAGAIN || errno == EINTR) return LineSendResult::NotReady;
-    Line.PeerGone = true;  // EPIPE, EIO: nobody is listening any more
+    Line.PeerGone = true;  // EPIPE, EIO, a reset: nobody is listening any more
     return LineSendResult::Gone;
+}
+
+LineSendResult SendFramed(const uint8_t* bytes, size_t count, size_t& taken) {
+    taken = 0;
+    size_t written = 0;
+    if (Framing.HalfPair) {
+        const LineSendResult result = SendRaw(&TelnetIac, 1, written);
+        if (result != LineSendResult::Sent) return result;
+        Framing.HalfPair = false;
+    }
+    count = std::min(count, FramedChunk);
+    Framing.Wire.clear();
+    TelnetEncode(bytes, count, Framing.Wire);
+    const auto* wire = reinterpret_cast<const uint8_t*>(Framing.Wire.data());
+    const LineSendResult result = SendRaw(wire, Framing.Wire.size(), written);
+    if (result != LineSendResult::Sent) return result;
+    const TelnetWritten done = TelnetTaken(bytes, count, written);
+    taken = done.Taken;
+    Framing.HalfPair = done.HalfPair;
+    return LineSendResult::Sent;
+}
+
+// The second half of a pair still owed goes out before the line is given back; a line
+// that takes nothing for two seconds has lost its caller anyway.
+void FinishHalfPair() {
+    size_t written = 0;
+    if (Fake.Enabled) {
+        if (Framing.HalfPair && Fake.Accepting) Fake.Sent += static_cast<char>(TelnetIac);
+    } else {
+        for (int waited = 0; Framing.HalfPair && !Line.PeerGone && waited < DrainLimitMs; waited += TickMs) {
+            if (SendRaw(&TelnetIac, 1, written) != LineSendResult::NotReady) break;
+            pollfd p{Line.OutFd, POLLOUT, 0};
+            poll(&p, 1, TickMs);
+        }
+    }
+    Framing = FramingState{};
+}
+
+// Waits a while for what was sent to leave a terminal line, so that the BBS's next
+// bytes do not overtake it; a line that does not drain in time loses the rest.
+void DrainBriefly(int fd) {
+    for (int waited = 0; waited < DrainLimitMs && !Line.PeerGone; waited += TickMs) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+        poll(nullptr, 0, TickMs);
+    }
+    tcflush(fd, TCOFLUSH);
+}
+
+void ResetLine() {
+    Line.Open = Line.Stdio = Line.TermiosSaved = Line.ModemLines = false;
+    Line.HandleFd = -1;
+    Line.PeerGone = false;
+    Line.InFd = Line.OutFd = -1;
+    Line.SavedOutFlags = -1;
+    Line.Receiver = nullptr;
+    Line.Room = nullptr;
+}
+
+void DeliverHeld() {
+    while (Fake.Open && Fake.Receiver && Fake.Room && !Fake.Held.empty() && Fake.Room() > 0) {
+        size_t count = std::min(Fake.Room(), Fake.Held.size());
+        std::string bytes = Fake.Held.substr(0, count);
+        Fake.Held.erase(0, count);
+        auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+        if (Framing.Telnet) count = TelnetDecode(Framing.Decoder, data, count, data);
+        for (size_t i = 0; i < count; ++i) Fake.Receiver(data[i]);
+    }
+}
+
+}  // namespace
+
+FakeLineState& FakeLine() { return Fake; }
+
+void FakeLineReceive(const std::string& bytes) {
+    if (!Fake.Open || !Fake.Receiver) return;
+    Fake.Held += bytes;
+    DeliverHeld();
+}
+
+bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
+    if (LineIsOpen()) LineClose();
+    Framing = FramingState{};
+    if (Fake.Enabled) return OpenFake(name, receiver, room);
+    if (!MakeLinePipes() || !OpenFds(name)) {
+        // Nothing of the line has been changed yet; give back what was taken.
+        CloseLineFds();
+        ResetLine();
+        return false;
+    }
+    TakeLine(receiver, room);
+    return true;
+}
+
+bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room) {
+    if (LineIsOpen()) LineClose();
+    Framing = FramingState{};
+    Framing.Telnet = telnet;
+    if (Fake.Enabled) return OpenFake("handle " + std::to_string(fd), receiver, room);
+    if (!UsableHandle(fd) || !MakeLinePipes()) {
+        CloseLineFds();
+        ResetLine();
+        Framing = FramingState{};
+        return false;
+    }
+    Line.InFd = Line.OutFd = Line.HandleFd = fd;
+    // Standard input or output as the caller: the operator has no terminal of the door's.
+    Line.Stdio = fd == STDIN_FILENO || fd == STDOUT_FILENO;
+    // The operator's shell is no party to the call; this changes nothing for the BBS,
+    // whose own descriptor has flags of its own.
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    TakeLine(receiver, room);
+    return true;
+}
+
+void LineRoomFreed() {
+    if (Fake.Enabled) {
+        DeliverHeld();
+        return;
+    }
+    if (!Line.Open) return;
+    [[maybe_unused]] ssize_t w = write(Line.RoomPipe[1], "r", 1);
+}
+
+void LineClose() {
+    if (Fake.Enabled) {
+        if (Fake.Open) FinishHalfPair();
+        Fake.Open = false;
+        return;
+    }
+    if (!Line.Open) return;
+    [[maybe_unused]] ssize_t w = write(Line.StopPipe[1], "s", 1);
+    if (Line.ReceiverThread.joinable()) Line.ReceiverThread.join();
+    FinishHalfPair();
+    if (Line.TermiosSaved) {
+        DrainBriefly(Line.OutFd);
+        // The modes as found, except that closing must still not hang the caller up.
+        termios restore = Line.Saved;
+        restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        tcsetattr(Line.InFd, TCSANOW, &restore);
+    }
+    if (Line.SavedOutFlags != -1) fcntl(Line.OutFd, F_SETFL, Line.SavedOutFlags);
+    // Only our descriptor goes: the connection stays the BBS's (no shutdown), and a
+    // standard descriptor stays open for whatever is written to it last.
+    if (Line.HandleFd > STDERR_FILENO) close(Line.HandleFd);
+    CloseLineFds();
+    ResetLine();
+}
+
+bool LineIsOpen() { return Fake.Enabled ? Fake.Open : Line.Open; }
+bool LineIsStdio() { return !Fake.Enabled && Line.Open && Line.Stdio; }
+
+LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken) {
+    return Framing.Telnet ? SendFramed(bytes, count, taken) : SendRaw(bytes, count, taken);
 }
 
 bool LineCarrier() {

@@ -1,6 +1,7 @@
-// The caller's line as the operating system offers it: a serial device, a pty, or the
-// standard input and output the BBS handed over. Nothing here waits, except closing,
-// which gives the line's output at most two seconds to drain.
+// The caller's line as the operating system offers it: a serial device, a pty, the
+// standard input and output the BBS handed over, or a descriptor it left open for the
+// door (a telnet socket). Nothing here waits, except closing, which gives the line's
+// output at most two seconds to drain.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,10 @@ enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 // operating system, whose flow control holds the caller back. False when it cannot be
 // opened.
 bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
+// Takes the descriptor the BBS left open for the door as the line (it is never opened
+// by name), with telnet framing both ways when telnet is set. False when it is not an
+// open socket, terminal or pipe.
+bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room);
 // The receiver has room again after it was full.
 void LineRoomFreed();
 // Puts back the modes the line had, without hanging up the caller.
@@ -27,7 +32,8 @@ bool LineIsOpen();
 bool LineIsStdio();
 
 // Hands the line as many of the bytes as it takes at once (Sent, with taken above 0);
-// NotReady when it takes none now.
+// NotReady when it takes none now. On a telnet line taken counts the door's bytes, not
+// the doubled 255s that went for them.
 LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken);
 // Carrier detect, or for a line without modem lines: the other side still there.
 bool LineCarrier();

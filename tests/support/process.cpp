@@ -27,6 +27,15 @@ Clock::time_point After(double seconds) {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+// fd as descriptor number in the door: dup2 leaves the copy open across exec, but does
+// nothing at all when the two are the same.
+void Inherit(int fd, int number) {
+    if (fd == number)
+        fcntl(fd, F_SETFD, 0);
+    else
+        dup2(fd, number);
+}
+
 // One poll of both outputs; true when something was read.
 bool ReadSome(DoorProcess& d, int timeoutMs) {
     pollfd fds[2] = {{d.MasterUnread ? -1 : d.Master, POLLIN, 0}, {d.OutputPipe, POLLIN, 0}};
@@ -186,8 +195,10 @@ void StartDoor(DoorProcess& d, DoorStart start) {
             dup2(null, STDIN_FILENO);
             dup2(pipeFds[1], STDOUT_FILENO);
             dup2(pipeFds[1], STDERR_FILENO);
-            close(d.Slave);
+            if (start.PtyIsHandle) Inherit(d.Slave, start.HandleNumber);
+            if (!start.PtyIsHandle || d.Slave != start.HandleNumber) close(d.Slave);
         }
+        if (start.Handle >= 0) Inherit(start.Handle, start.HandleNumber);
         if (start.RunAs != 0 &&
             (setgroups(0, nullptr) != 0 || setgid(start.RunAs) != 0 || setuid(start.RunAs) != 0))
             _exit(97);

@@ -53,6 +53,13 @@ struct DoorStart {
     unsigned short Columns = 80, Rows = 25;  // the pty's size
     std::string Program = {};     // another program than the door (the watcher), same setting
     std::string StderrFile = {};  // standard error to this file instead of the pty
+    // A descriptor of the test's that the door inherits as descriptor HandleNumber, as a
+    // BBS hands a door its caller's connection; -1 for none.
+    int Handle = -1;
+    // The pty's slave is that inherited descriptor instead: a serial line handed over
+    // (with PtyIsTerminal false).
+    bool PtyIsHandle = false;
+    int HandleNumber = 20;
 };
 
 // Starts the door.

@@ -1,0 +1,259 @@
+// The real door started with -3 as a BBS of 32-bit doors starts it: the caller's
+// connection an open descriptor the door inherits, a telnet socket or a serial line (a
+// pty here).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/call.h"
+#include "support/process.h"
+#include "support/records.h"
+#include "support/screens.h"
+
+namespace {
+
+const std::string E = "\x1b";
+const std::string Iac = "\xFF";
+constexpr int Handle = 20;
+
+using Clock = std::chrono::steady_clock;
+
+bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+std::string Door32Sys(int commType, int handle) {
+    std::string text;
+    for (const std::string& line : {std::to_string(commType), std::to_string(handle), std::string("38400"),
+                                    std::string("Talisman v0.51"), std::string("7"), std::string("ANN LEE"),
+                                    std::string("annie"), std::string("100"), std::string("60"), std::string("1"),
+                                    std::string("2")})
+        text += line + "\r\n";
+    return text;
+}
+
+// A picture with CP437 255s in it, which a telnet caller must get doubled.
+const std::string BoardPicture = "BOARD \xFF\xFF\xFE\xFF\r\n";
+
+// A data directory with a game to show, and the caller's DOOR32.SYS.
+void LayOut(const ScratchDirectory& dir, int commType, int handle) {
+    dir.Write("DOOR32.SYS", Door32Sys(commType, handle));
+    dir.Write("VORNHIST.DAT", PlayerBytes("Bob Stone", 500) + PlayerBytes("Ann Lee", 100));
+    dir.Write("MAINT.DAT", MaintainedToday());
+    dir.Write("VORN3.DAT", RunningGame("Bob Stone", "Ann Lee", 2));
+    dir.Write("VORNBRD.ANS", BoardPicture);
+}
+
+// The caller's end of the BBS's connection.
+struct Connection {
+    int Fd = -1;
+    std::string Received;
+
+    ~Connection() { Close(); }
+    void Close() {
+        if (Fd >= 0) close(Fd);
+        Fd = -1;
+    }
+    // Reads until the caller's screen shows text, or the seconds run out.
+    bool ReadUntil(const std::string& text, double seconds = 5) {
+        const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (!RowsShow(text)) {
+            if (Clock::now() > end) return false;
+            ReadSome(50);
+        }
+        return true;
+    }
+    bool ReadSome(int timeoutMs) {
+        pollfd p{Fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(Fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            usleep(static_cast<useconds_t>(timeoutMs) * 1000);  // the door has gone: do not spin
+            return false;
+        }
+        Received.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+    bool RowsShow(const std::string& text) const {
+        const LocalScreen screen = CallerView(Received);
+        for (int row = 1; row <= ScreenRows; ++row)
+            if (RowText(screen, row).find(text) != std::string::npos) return true;
+        return false;
+    }
+    void Type(const std::string& bytes) const { ASSERT_EQ(write(Fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+};
+
+// A socket pair: the door's end goes to the door as its handle, the other is the caller.
+void Connect(Connection& caller, DoorStart& start) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    caller.Fd = ends[0];
+    start.Handle = ends[1];
+    start.HandleNumber = Handle;
+    start.PtyIsTerminal = false;
+}
+
+// The telnet stream with every doubled 255 made one again.
+std::string Undoubled(const std::string& wire) {
+    std::string bytes;
+    for (size_t i = 0; i < wire.size(); ++i) {
+        bytes += wire[i];
+        if (wire[i] == '\xFF' && i + 1 < wire.size() && wire[i + 1] == '\xFF') ++i;
+    }
+    return bytes;
+}
+
+// One call: the display choice, the menu, game 3's board, back, and Q; the keys as the
+// caller's client sends them.
+template <typename Caller>
+void PlayTheCall(Caller& caller, bool telnet) {
+    const std::string naws = Iac + "\xFA\x1F" + std::string("\x00\x50\x00\x19", 4) + Iac + "\xF0";
+    ASSERT_TRUE(caller.ReadUntil("Choice: "));
+    caller.Type(telnet ? Iac + "\xFB\x1F" + naws + Iac + "\xFD\x01" + "c" : "c");
+    ASSERT_TRUE(caller.ReadUntil("Quit to BBS"));
+    caller.Type("d");
+    ASSERT_TRUE(caller.ReadUntil("Display Which Game"));
+    caller.Type(telnet ? std::string("3\r\0", 3) : "3\r");
+    ASSERT_TRUE(caller.ReadUntil("to continue"));
+    caller.Type(telnet ? "\r\n" : "\r");
+    ASSERT_TRUE(caller.ReadUntil("Quit to BBS"));
+    // A 255 typed at the menu is no key of it, and takes nothing with it.
+    caller.Type(telnet ? Iac + Iac + Iac + "\xF1" + "q" : "\xFFq");
+}
+
+TEST(Door32Line, TelnetSocketCallIsThePtyCallWithDoubled255s) {
+    ScratchDirectory dir;
+    LayOut(dir, 2, Handle);
+    DoorProcess door;
+    Connection caller;
+    DoorStart start{dir.Path(), {"-3"}, {{"TAVORELL_COM1", "/dev/ttyS9-not-here"}}};  // not for this call
+    Connect(caller, start);
+    StartDoor(door, start);
+    PlayTheCall(caller, true);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ExitedWithZero(door.Wait()));
+    while (caller.ReadSome(0)) {
+    }
+    const std::string farewell = FarewellBytes("Ann Lee", "");
+    ASSERT_GE(caller.Received.size(), farewell.size());
+    EXPECT_EQ(caller.Received.substr(caller.Received.size() - farewell.size()), farewell);
+    // Closed, not shut down: the BBS's end still reaches the caller, in blocking mode as it was.
+    EXPECT_EQ(fcntl(start.Handle, F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_EQ(write(start.Handle, "BBS", 3), 3);
+    ASSERT_TRUE(caller.ReadSome(1000));
+    EXPECT_EQ(caller.Received.substr(caller.Received.size() - 3), "BBS");
+    close(start.Handle);
+    caller.Received.resize(caller.Received.size() - 3);
+
+    // The same call over a pty handed over as a serial line.
+    ScratchDirectory ptyDir;
+    LayOut(ptyDir, 1, Handle);
+    DoorProcess line;
+    DoorStart serial{ptyDir.Path(), {"-3"}};
+    serial.PtyIsTerminal = false;
+    serial.PtyIsHandle = true;
+    StartDoor(line, serial);
+    struct PtyCaller {
+        DoorProcess& Door;
+        bool ReadUntil(const std::string& text) { return Door.ReadUntil(text); }
+        void Type(const std::string& bytes) { Door.Type(bytes); }
+    } pty{line};
+    PlayTheCall(pty, false);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ExitedWithZero(line.Wait()));
+    EXPECT_EQ(line.Piped, "");
+    EXPECT_EQ(line.Output.substr(0, 6 + DisplayChoiceBytes().size()), E + "[1;1H" + DisplayChoiceBytes());
+    EXPECT_NE(line.Output.find(BoardPicture), std::string::npos);
+    EXPECT_EQ(Undoubled(caller.Received), line.Output);
+    EXPECT_NE(caller.Received.find("BOARD \xFF\xFF\xFF\xFF\xFE\xFF\xFF\r\n"), std::string::npos);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(line.Slave, &modes), 0);
+    EXPECT_EQ(modes.c_lflag, line.Before.c_lflag);  // the modes it found are back
+    EXPECT_EQ(modes.c_iflag, line.Before.c_iflag);
+}
+
+TEST(Door32Line, CallerLeavingEndsTheCallAtOnceAndTouchesNoFile) {
+    struct Case {
+        const char* What;
+        int CommType;
+    } cases[] = {{"telnet socket closed", 2}, {"serial line hung up", 1}};
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        LayOut(dir, c.CommType, Handle);
+        const std::string game = dir.Read("VORN3.DAT"), history = dir.Read("VORNHIST.DAT");
+        DoorProcess door;
+        Connection caller;
+        DoorStart start{dir.Path(), {"-3"}};
+        if (c.CommType == 2) {
+            Connect(caller, start);
+        } else {
+            start.PtyIsTerminal = false;
+            start.PtyIsHandle = true;
+        }
+        StartDoor(door, start);
+        if (start.Handle >= 0) close(start.Handle);  // the BBS waits for the door alone
+        if (c.CommType == 2) {
+            ASSERT_TRUE(caller.ReadUntil("Choice: ")) << c.What;
+            caller.Type("c");
+            ASSERT_TRUE(caller.ReadUntil("Quit to BBS")) << c.What;
+            caller.Type("d3");  // the list, then the game's number half typed
+            ASSERT_TRUE(caller.ReadUntil("Display Which Game")) << c.What;
+            caller.Close();
+        } else {
+            ASSERT_TRUE(door.ReadUntil("Choice: ")) << c.What;
+            door.Type("c");
+            ASSERT_TRUE(door.ReadUntil("Quit to BBS")) << c.What;
+            door.Type("d3");
+            ASSERT_TRUE(door.ReadUntil("Display Which Game")) << c.What;
+            door.HangUp();
+        }
+        const auto gone = Clock::now();
+        EXPECT_TRUE(ExitedWithZero(door.Wait(3))) << c.What;
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - gone).count(), 1.0) << c.What;
+        EXPECT_EQ(dir.Read("VORN3.DAT"), game) << c.What;
+        EXPECT_EQ(dir.Read("VORNHIST.DAT"), history) << c.What;
+        EXPECT_EQ(door.Piped, "") << c.What;
+    }
+}
+
+// Nothing goes to the descriptor: the report is for the operator and the BBS's log.
+TEST(Door32Line, AHandleThatIsNoCallersLineIsReportedBeforeAnythingIsSent) {
+    ASSERT_EQ(fcntl(200, F_GETFD), -1);  // not open here, so not in the door either
+    struct Case {
+        const char* What;
+        int Number;
+        const char* Opened;  // a file the test opens as that descriptor, or nullptr
+    } cases[] = {
+        {"a closed descriptor", 200, nullptr},
+        {"a regular file", Handle, "caller.txt"},
+        {"a device that is no terminal", Handle, "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        dir.Write("DOOR32.SYS", Door32Sys(2, c.Number));
+        DoorProcess door;
+        DoorStart start{dir.Path(), {"-3"}};
+        start.PtyIsTerminal = false;
+        if (c.Opened) start.Handle = open(c.Opened, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        StartDoor(door, start);
+        EXPECT_TRUE(ExitedWithZero(door.Wait())) << c.What;
+        if (start.Handle >= 0) close(start.Handle);
+        EXPECT_NE(door.Piped.find("ERROR CODE: 10\n"), std::string::npos) << c.What << "\n" << door.Piped;
+        EXPECT_NE(door.Piped.find("\nInvalid port setting(s) in DOOR32.SYS (handle " + std::to_string(c.Number) +
+                                  ").\n"),
+                  std::string::npos)
+            << c.What << "\n" << door.Piped;
+        EXPECT_EQ(door.Output, "") << c.What;
+        if (c.Opened && c.Opened[0] != '/') {
+            EXPECT_EQ(dir.Read(c.Opened), "") << c.What;
+        }
+    }
+}
+
+}  // namespace
