@@ -242,6 +242,8 @@ TEST_F(JoinCall, GamesThatCannotBeJoined) {
          "You forfeited the game already loser!", ""},
         {"forfeited by the opponent", RunningGame("Bob Stone", "Ann Lee", 6), "", ""},
         {"being moved", RunningGame("Bob Stone", "Cy Young", 8), "", ""},
+        // Listed "[In-Use]": joining it would unseat Cy, who may have paid his stake.
+        {"open, with an opponent seated", RunningGame("Bob Stone", "Cy Young", 5), "", ""},
     };
     const std::string messages[] = {"Select an OPEN Game!", "forfeited the game", "Initializing"};
     for (const Case& c : cases) {

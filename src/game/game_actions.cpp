@@ -61,7 +61,9 @@ void JoinOrCreateGame() {
         DoorWaitReturn();
         return;
     }
-    if (Game.Player1 == caller || Game.State != Open) return;
+    // The open list offers a game by its empty seat: a file that says open with somebody
+    // in that seat (an old version's, or a hand's) is not taken from him.
+    if (Game.Player1 == caller || Game.State != Open || Game.Player2 != OpenSeat) return;
     ReadCallerRecord();
     if (Player.Points < Game.Wager) {
         ShortNotice("You do not have enough points to play");
