@@ -94,7 +94,8 @@ std::vector<Payments> WaysOfSlot(const std::optional<GameRecord>& before, const 
         const GameRecord& b = *before;
         // Expired: an open game's stake does not go back, nor those of a game in use.
         if (maintenance && b.State != Player1ToMove && b.State != Player2ToMove) ways.push_back({});
-        if (b.State == Open) ways.push_back(Paid(b.Player1, b.Wager));  // left: the stake back
+        // Left: the stake back. Leaving asks for the empty seat, whatever the state says.
+        if (b.Player2 == OpenSeat) ways.push_back(Paid(b.Player1, b.Wager));
         if (b.State == Player1Won || b.State == Player2Won) ways.push_back({});
         if (b.State == Player1Forfeited) ways.push_back(Settled(b.Player2, b.Player1, b.Wager, b.Wager));
         if (b.State == Player2Forfeited) ways.push_back(Settled(b.Player1, b.Player2, b.Wager, b.Wager));
