@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <span>
 #include <string>
 
@@ -65,8 +64,11 @@ int16_t WinMargin(const PlayerRecord& player) { return static_cast<int16_t>(play
 
 std::string Average(const PlayerRecord& player) {
     if (player.GamesPlayed <= 0) return "0%";
-    const double share = static_cast<double>(player.Wins) / player.GamesPlayed * 100;
-    return std::to_string(std::llround(share)) + "%";
+    // Rounded half away from zero in whole numbers: exact, and the door needs no maths
+    // library loaded before its first byte.
+    const int64_t share = int64_t{player.Wins} * 200, games = int64_t{player.GamesPlayed} * 2;
+    const int64_t percent = share >= 0 ? (share + player.GamesPlayed) / games : -((player.GamesPlayed - share) / games);
+    return std::to_string(percent) + "%";
 }
 
 std::string StatisticsLine(const PlayerRecord& player) {
