@@ -15,15 +15,6 @@ namespace {
 
 bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-std::string Game(const std::string& player1, const std::string& player2, int state, int idleDays) {
-    TestGame game;
-    game.Player1 = player1;
-    game.Player2 = player2;
-    game.State = state;
-    game.IdleDays = idleDays;
-    return GameBytes(game);
-}
-
 long long TenInTheMorning(int year, int month, int day) {
     tm at{};
     at.tm_year = year - 1900;
@@ -55,9 +46,9 @@ TEST(MaintenanceDay, TheRealDoorAgesDeletesAndSettlesOnTheFirstCallOfANewDay) {
         dir.Write("VORNHIST.DAT",
                   PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90) + PlayerBytes("Cy Young", 90));
         dir.Write("MAINT.DAT", c.Stored);
-        dir.Write("VORN1.DAT", Game("Ann Lee", "Bob Stone", 2, 0));
-        dir.Write("VORN2.DAT", Game("Cy Young", "Bob Stone", 1, 15));  // Cy kept Bob waiting too long
-        dir.Write("VORN3.DAT", Game("Ann Lee", "<*- OPEN -*>", 5, 14));
+        dir.Write("VORN1.DAT", IdleGame("Ann Lee", "Bob Stone", 2, 0));
+        dir.Write("VORN2.DAT", IdleGame("Cy Young", "Bob Stone", 1, 15));  // Cy kept Bob waiting too long
+        dir.Write("VORN3.DAT", IdleGame("Ann Lee", "<*- OPEN -*>", 5, 14));
         DoorProcess door;
         auto environment = FaketimeEnvironment(library, TenInTheMorning(c.Year, c.Month, c.Day), 10);
         environment.emplace_back("TZ", "UTC");
@@ -70,12 +61,12 @@ TEST(MaintenanceDay, TheRealDoorAgesDeletesAndSettlesOnTheFirstCallOfANewDay) {
         EXPECT_EQ(door.Output.find("Maintenance Completed!") != std::string::npos, c.Runs);
         EXPECT_EQ(dir.Read("MAINT.DAT"), MaintDat(c.Year, c.Month, c.Day));
         if (!c.Runs) {
-            EXPECT_EQ(dir.Read("VORN2.DAT"), Game("Cy Young", "Bob Stone", 1, 15));
+            EXPECT_EQ(dir.Read("VORN2.DAT"), IdleGame("Cy Young", "Bob Stone", 1, 15));
             continue;
         }
-        EXPECT_EQ(dir.Read("VORN1.DAT"), Game("Ann Lee", "Bob Stone", 2, 1));
+        EXPECT_EQ(dir.Read("VORN1.DAT"), IdleGame("Ann Lee", "Bob Stone", 2, 1));
         EXPECT_FALSE(dir.Has("VORN2.DAT"));
-        EXPECT_EQ(dir.Read("VORN3.DAT"), Game("Ann Lee", "<*- OPEN -*>", 5, 15));
+        EXPECT_EQ(dir.Read("VORN3.DAT"), IdleGame("Ann Lee", "<*- OPEN -*>", 5, 15));
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 110, 1, 0, 1) +
                                                 PlayerBytes("Cy Young", 80, 0, 1, 1));
     }

@@ -112,15 +112,6 @@ long long TenInTheMorning(int year, int month, int day) {
     return static_cast<long long>(timegm(&at));
 }
 
-std::string IdleGame(const std::string& player1, const std::string& player2, int state, int idleDays) {
-    TestGame game;
-    game.Player1 = player1;
-    game.Player2 = player2;
-    game.State = state;
-    game.IdleDays = idleDays;
-    return GameBytes(game);
-}
-
 TEST(FourNodes, TheFirstCallsOfANewDayOnFourNodesRunTheMaintenanceOnce) {
     const std::string library = FaketimeLibrary();
     if (library.empty()) GTEST_SKIP() << "faketime is not installed";

@@ -39,6 +39,15 @@ std::string RunningGame(const std::string& player1, const std::string& player2, 
     return GameBytes(g);
 }
 
+std::string IdleGame(const std::string& player1, const std::string& player2, int state, int idleDays) {
+    TestGame g;
+    g.Player1 = player1;
+    g.Player2 = player2;
+    g.State = state;
+    g.IdleDays = idleDays;
+    return GameBytes(g);
+}
+
 std::string PlayerBytes(const std::string& name, int32_t points, int wins, int losses, int played, int forfeits) {
     return TextField(name, 35) + LittleEndian(wins, 2) + LittleEndian(losses, 2) + LittleEndian(played, 2) +
            LittleEndian(points, 4) + LittleEndian(forfeits, 2);

@@ -35,6 +35,8 @@ std::string LittleEndian(int64_t value, int bytes);
 std::string GameBytes(const TestGame& game);
 // A game between two players in the given state.
 std::string RunningGame(const std::string& player1, const std::string& player2, int state, int32_t wager = 10);
+// A game of the starting position that has waited idleDays days for its mover.
+std::string IdleGame(const std::string& player1, const std::string& player2, int state, int idleDays);
 
 // The 48 bytes of a history record.
 std::string PlayerBytes(const std::string& name, int32_t points, int wins = 0, int losses = 0, int played = 0,
