@@ -14,8 +14,6 @@
 
 namespace {
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 // The night the clocks go back in New York: 01:58 EDT on 1 November 2026 is 05:58 UTC,
 // and two minutes later it is 01:00 EST. The door runs thirty times as fast as real time,
 // so the change comes four seconds into the call.

@@ -25,8 +25,6 @@ const std::string History = PlayerBytes("Bob Stone", 500) + PlayerBytes("Ann Lee
 const std::string BobsOpenGame = RunningGame("Bob Stone", "<*- OPEN -*>", 5, 30);
 const std::string AnnsOpenGame = RunningGame("Ann Lee", "<*- OPEN -*>", 5, 25);
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 uid_t Unprivileged() { return geteuid() == 0 ? 65534 : 0; }
 
 size_t Count(const std::string& text, const std::string& part) {

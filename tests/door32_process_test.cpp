@@ -25,8 +25,6 @@ constexpr int Handle = 20;
 
 using Clock = std::chrono::steady_clock;
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 std::string Door32Sys(int commType, int handle) {
     std::string text;
     for (const std::string& line : {std::to_string(commType), std::to_string(handle), std::string("38400"),

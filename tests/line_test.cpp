@@ -20,8 +20,6 @@ namespace {
 
 const std::string E = "\x1b";
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 using Clock = std::chrono::steady_clock;
 
 Clock::time_point After(double seconds) {

@@ -13,17 +13,6 @@
 
 namespace {
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-long long TenInTheMorning(int year, int month, int day) {
-    tm at{};
-    at.tm_year = year - 1900;
-    at.tm_mon = month - 1;
-    at.tm_mday = day;
-    at.tm_hour = 10;
-    return static_cast<long long>(timegm(&at));
-}
-
 TEST(MaintenanceDay, TheRealDoorAgesDeletesAndSettlesOnTheFirstCallOfANewDay) {
     const std::string library = FaketimeLibrary();
     if (library.empty()) GTEST_SKIP() << "faketime is not installed";

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 constexpr int Nodes = 4;
 const std::string Callers[Nodes] = {"Ann Lee", "Bob Stone", "Cy Young", "Di Fox"};
 
-bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 // Each node with its own drop file directory, as a BBS runs its lines.
 void StartNodes(ScratchDirectory& dir, DoorProcess (&doors)[Nodes],
                 std::vector<std::pair<std::string, std::string>> environment = {}) {
@@ -101,15 +99,6 @@ TEST(FourNodes, OneSlotCreatedAndJoinedAtOnceByFourCallers) {
         EXPECT_EQ(PointsOf(dir.Read("VORNHIST.DAT"), n), n == creator || n == joiner ? 90 : 100) << n;
     EXPECT_EQ(dir.Read("VORNHIST.DAT").size(), 4 * 48u);
     EXPECT_FALSE(dir.Has("VORNERR.LOG"));
-}
-
-long long TenInTheMorning(int year, int month, int day) {
-    tm at{};
-    at.tm_year = year - 1900;
-    at.tm_mon = month - 1;
-    at.tm_mday = day;
-    at.tm_hour = 10;
-    return static_cast<long long>(timegm(&at));
 }
 
 TEST(FourNodes, TheFirstCallsOfANewDayOnFourNodesRunTheMaintenanceOnce) {

@@ -223,6 +223,17 @@ void StartDoor(DoorProcess& d, DoorStart start) {
     d.OutputPipe = pipeFds[0];
 }
 
+bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+long long TenInTheMorning(int year, int month, int day) {
+    tm at{};
+    at.tm_year = year - 1900;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = 10;
+    return static_cast<long long>(timegm(&at));
+}
+
 std::string FaketimeLibrary() {
     for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
                              "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",

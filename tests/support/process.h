@@ -65,6 +65,11 @@ struct DoorStart {
 // Starts the door.
 void StartDoor(DoorProcess& door, DoorStart start);
 
+// The door's one way out: it ended by itself with exit code 0.
+bool ExitedWithZero(int status);
+// 10:00 UTC of a day, as seconds of the UTC calendar (a moment to start faketime at).
+long long TenInTheMorning(int year, int month, int day);
+
 // The library faketime preloads, from the Debian package the build installs; empty when
 // it is not installed.
 std::string FaketimeLibrary();
