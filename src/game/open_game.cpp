@@ -7,7 +7,7 @@
 #include "door/text.h"
 #include "records/config.h"
 #include "records/data_change.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
 #include "game/game_changes.h"

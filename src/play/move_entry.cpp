@@ -10,7 +10,7 @@
 #include "play/notes.h"
 #include "play/turn_menu.h"
 #include "records/data_change.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
 

@@ -7,7 +7,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "records/data_lock.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
 

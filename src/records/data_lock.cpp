@@ -10,7 +10,7 @@
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/host.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "door/text.h"
 #include "records/config.h"
 #include "records/data_change.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 #include "records/game_files.h"
 #include "records/game_results.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include "door/text.h"
 #include "records/data_change.h"
 #include "records/data_lock.h"
-#include "records/error_log.h"
+#include "door/error_log.h"
 #include "records/history.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"

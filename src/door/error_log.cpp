@@ -1,4 +1,4 @@
-#include "records/error_log.h"
+#include "door/error_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
