@@ -62,7 +62,9 @@ struct Watcher {
         return fcntl(Fd, F_OFD_GETLK, &region) == 0 && region.l_type == F_UNLCK;
     }
     // The door holds nothing, nor waits in the line.
-    bool NobodyHoldsTheLock() const { return Free(0, 0); }
+    bool NobodyHoldsTheLock() const { return Free(0, 2); }
+    // Nor marks a turn in progress in any game.
+    bool NoTurnMarked() const { return Free(100, 0); }
     bool LineFree() const { return Free(1, 1); }
 };
 
@@ -190,11 +192,21 @@ TEST_F(LockCall, NoLockIsHeldWhileTheDoorWaitsForTheCaller) {
     std::vector<ScriptStep> steps;
     int checks = 0;
     const Watcher watcher(dir.Path());
+    // From the choice of game 1 ("1\r") until the note question is answered (the second
+    // "\r" after the move) and the turn saved, the turn is marked in progress: byte 101,
+    // and no other.
+    const size_t gameKey = 11, noteKey = 18;
     for (const std::string& key : keys) {
         steps.push_back(Caller(key));
         steps.push_back(RunCheck([&] {
             ++checks;
             EXPECT_TRUE(watcher.NobodyHoldsTheLock()) << "after key " << checks;
+            const bool inTurn = checks >= static_cast<int>(gameKey) && checks < static_cast<int>(noteKey);
+            EXPECT_EQ(watcher.Free(101, 1), !inTurn) << "after key " << checks;
+            EXPECT_TRUE(watcher.Free(100, 1) && watcher.Free(102, 0)) << "after key " << checks;
+            if (!inTurn) {
+                EXPECT_TRUE(watcher.NoTurnMarked()) << "after key " << checks;
+            }
         }));
     }
     UseDrawsForTest({1, 6, 5});  // the first mover of the join, then the dice

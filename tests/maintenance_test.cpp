@@ -232,41 +232,61 @@ TEST_F(Maintenance, AMaintenanceFileThatHoldsNoDateIsNeverWritten) {
     }
 }
 
-TEST_F(Maintenance, AChangeThatCannotBeMadeEndsThePassWithNothingHalfDone) {
+TEST_F(Maintenance, AGameThatCannotBeChangedIsLoggedAndThePassGoesOn) {
+    const std::string settled = PlayerBytes("Ann Lee", 110, 1, 0, 1) + PlayerBytes("Bob Stone", 80, 0, 1, 1);
+    const std::string gone;
     struct Case {
         const char* What;
         FileStep Step;
         int Skip;  // steps of that kind that succeed first: the date's, then slot 1's
         std::string File;
-        std::string Date;  // MAINT.DAT after
-        int Slot1Days;
+        std::string Slot1, Slot3, Slot6, History;  // after the pass
     } cases[] = {
-        {"the date: no game is touched", FileStep::Rename, 0, "MAINT.DAT", MaintDat(2026, 12, 15), 0},
-        {"the first game's day", FileStep::Rename, 1, "VORN1.DAT", MaintDat(2026, 12, 16), 0},
-        {"the second game's winner: the game comes back", FileStep::Write, 2, "VORNHIST.DAT",
-         MaintDat(2026, 12, 16), 1},
+        {"the first game's day", FileStep::Rename, 1, "VORN1.DAT", Game(1, 0), gone, Game(1, 1), settled},
+        {"the second game's winner: the game comes back", FileStep::Write, 2, "VORNHIST.DAT", Game(1, 1), Game(2, 4),
+         Game(1, 1), Ann + Bob},
     };
     for (const Case& c : cases) {
+        std::remove("VORNERR.LOG");
         dir.Write("MAINT.DAT", MaintDat(2026, 12, 15));
         dir.Write("VORNHIST.DAT", Ann + Bob);
         Put(1, Game(1, 0));
         Put(3, Game(2, 4));
         Put(6, Game(1, 0));
         FailFileStep(c.Step, c.Step == FileStep::Rename ? EROFS : ENOSPC, c.Skip);
-        CallResult call = Call(On(2026, 12, 16), {Caller("\r")});
+        CallResult call = Call(On(2026, 12, 16), {});
         ClearFileFaults();
-        const std::string line = "ERROR - " + c.File + " cannot be written - Inform SysOp!";
-        EXPECT_NE(call.Sent.find(Goto(15, 3) + Colour(0, 12, 1) + line), std::string::npos) << c.What;
-        EXPECT_EQ(dir.Read("MAINT.DAT"), c.Date) << c.What;
-        // Nothing after the failure is aged.
-        EXPECT_EQ(dir.Read("VORN1.DAT"), Game(1, c.Slot1Days)) << c.What;
-        EXPECT_EQ(dir.Read("VORN3.DAT"), Game(2, 4)) << c.What;
-        EXPECT_EQ(dir.Read("VORN6.DAT"), Game(1, 0)) << c.What;
-        EXPECT_EQ(dir.Read("VORNHIST.DAT"), Ann + Bob) << c.What;
-        EXPECT_EQ(call.Sent.find("Maintenance Completed!"), std::string::npos) << c.What;
+        // The caller could do nothing about it; the operator finds the file and why.
+        EXPECT_EQ(call.Sent.find("cannot be written"), std::string::npos) << c.What;
+        const std::string cause = c.Step == FileStep::Rename ? "Read-only file system" : "No space left on device";
+        const std::string log = dir.Read("VORNERR.LOG");
+        EXPECT_NE(log.find(c.File + ": "), std::string::npos) << c.What << log;
+        EXPECT_NE(log.find(cause), std::string::npos) << c.What << log;
+        EXPECT_EQ(dir.Read("MAINT.DAT"), MaintDat(2026, 12, 16)) << c.What;
+        EXPECT_EQ(dir.Read("VORN1.DAT"), c.Slot1) << c.What;
+        EXPECT_EQ(dir.Read("VORN3.DAT"), c.Slot3) << c.What;
+        EXPECT_EQ(dir.Read("VORN6.DAT"), c.Slot6) << c.What;
+        EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History) << c.What;
+        EXPECT_NE(call.Sent.find("Maintenance Completed!"), std::string::npos) << c.What;
         EXPECT_NE(call.Sent.find(MainMenuBytes()), std::string::npos) << c.What;
         for (const std::string& name : dir.Names()) EXPECT_NE(name[0], '.') << c.What;  // no temporary file
     }
+}
+
+TEST_F(Maintenance, ADateThatCannotBeWrittenTouchesNoGame) {
+    dir.Write("MAINT.DAT", MaintDat(2026, 12, 15));
+    Put(1, Game(1, 0));
+    Put(3, Game(2, 4));
+    FailFileStep(FileStep::Rename, EROFS, 0);
+    CallResult call = Call(On(2026, 12, 16), {Caller("\r")});
+    ClearFileFaults();
+    const std::string line = "ERROR - MAINT.DAT cannot be written - Inform SysOp!";
+    EXPECT_NE(call.Sent.find(Goto(15, 3) + Colour(0, 12, 1) + line), std::string::npos);
+    EXPECT_EQ(dir.Read("MAINT.DAT"), MaintDat(2026, 12, 15));
+    EXPECT_EQ(dir.Read("VORN1.DAT"), Game(1, 0));
+    EXPECT_EQ(dir.Read("VORN3.DAT"), Game(2, 4));
+    EXPECT_EQ(dir.Read("VORNHIST.DAT"), Ann + Bob);
+    EXPECT_EQ(call.Sent.find("Maintenance Completed!"), std::string::npos);
 }
 
 }  // namespace

@@ -135,8 +135,7 @@ TEST_F(MoveEntryCall, DoublesLeaveBothDiceStandingForTheFirstTwoMoves) {
 TEST_F(MoveEntryCall, NAtTheConfirmationTakesTheWholeMoveBack) {
     const TestGame game = Running(1);
     Put(game);
-    TestGame moving = game;
-    moving.State = 8;
+    const TestGame moving = MarkedForMove(game, 8);
     std::vector<ScriptStep> steps = Steps({"t", "1\r", "m", "x", "r", "m", "h"});
     // Nothing reaches the file while the move is entered.
     steps.push_back(RunCheck([&] { EXPECT_EQ(Slot(), GameBytes(moving)); }));

@@ -244,14 +244,13 @@ void PlayTurn(int slot, GameRecord onFile, std::mt19937& random, NodeJournal& jo
     const unsigned roll = random() % 10;
     if (roll < 2) Forfeiting = true;
     if (roll >= 2 && roll < 4) BearAllOff(side);
-    GameResult result;
-    bool won = false;
-    const GameRecord saved = TurnToSave(result, won);
+    const TurnSave turn = TurnToSave();
     Settlement settled;
-    const ChangeOutcome outcome = SaveGameTurn(slot, moving, Game, saved, won ? &result : nullptr, &settled);
-    Count(journal, outcome, won ? Win : Forfeiting ? Forfeit : Turn);
-    if (outcome == ChangeOutcome::Made && won)
-        journal.ResultNet += settled.Credited - settled.Debited - 2 * int64_t{Game.Wager};
+    const ChangeOutcome outcome =
+        SaveGameTurn(slot, moving, turn.Played, turn.Saved, turn.Won ? &turn.Result : nullptr, &settled);
+    Count(journal, outcome, turn.Won ? Win : Forfeiting ? Forfeit : Turn);
+    if (outcome == ChangeOutcome::Made && turn.Won)
+        journal.ResultNet += settled.Credited - settled.Debited - 2 * int64_t{turn.Played.Wager};
     Forfeiting = false;
 }
 

@@ -229,8 +229,7 @@ TEST_F(TurnCall, DecliningAForfeitOrAcceptingADoublePlaysOn) {
         game.CubeOwner = c.DoublePending ? 1 : 0;
         game.Wager = c.DoublePending ? 20 : 10;
         Put(game);
-        TestGame moving = game;
-        moving.State = 8;
+        TestGame moving = MarkedForMove(game, 8);
         moving.DoublePending = 0;
         std::vector<ScriptStep> steps{Caller("t"), Caller("1\r")};
         for (const std::string& key : c.Answer) steps.push_back(Caller(key));
@@ -312,8 +311,7 @@ TEST_F(TurnCall, AHangUpDuringTheMoveLeavesTheGameInUse) {
     for (const Case& c : cases) {
         const TestGame game = Running(c.State);
         Put(game);
-        TestGame moving = game;
-        moving.State = c.State + 7;
+        const TestGame moving = MarkedForMove(game, c.State + 7);
         const auto before = Files();
         std::vector<ScriptStep> steps{Caller("t"), Caller("1\r")};
         for (const std::string& key : Keys(c.Move)) steps.push_back(Caller(key));
@@ -369,9 +367,7 @@ TEST_F(TurnCall, AChangeOfATurnThatFailsLeavesEveryFileAsItWas) {
         std::remove("VORNERR.LOG");
         auto expected = Files();
         if (c.LeftInUse) {
-            TestGame moving = c.Game;
-            moving.State = 8;
-            expected["VORN1.DAT"] = GameBytes(moving);
+            expected["VORN1.DAT"] = GameBytes(MarkedForMove(c.Game, 8));
         }
         FailFileStep(c.Step, c.Step == FileStep::Rename ? EROFS : ENOSPC, c.Skip);
         CallResult call = Call(c.Caller, {6, 5}, c.Keys);

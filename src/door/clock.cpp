@@ -17,8 +17,8 @@ bool TimeElapsed(uint32_t start, double seconds) {
 }
 
 void DoorDelay(double seconds) {
-    // A pause never holds up another node.
-    assert(!DirectoryLocked());
+    // A pause never holds up another node, not even from the lock's line.
+    assert(!DirectoryLockInUse());
     const uint32_t start = ReadTicks();
     while (!TimeElapsed(start, seconds)) HostWait();
 }

@@ -22,11 +22,23 @@ void WaitForAnyKey(uint32_t start, double seconds) {
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// The first steps of every end the door makes: out of the lock's line before any pause,
+// so that no other node waits behind a call that is going, then the game's last word.
+void BeginCallEnd() {
+    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
+    Door.Ending = true;
+    AbandonLockTry();
+    if (const Procedure last = Door.EndOfCallHandler) {
+        Door.EndOfCallHandler = nullptr;
+        last();
+    }
+}
+
 }  // namespace
 
 uint8_t DoorReadKey() {
     // A caller who leaves a key alone must never hold up another node.
-    assert(!DirectoryLocked());
+    assert(!DirectoryLockInUse());
     for (;;) {
         const uint32_t start = ReadTicks();
         for (;;) {
@@ -47,7 +59,7 @@ uint8_t DoorReadKey() {
 }
 
 uint8_t DoorWaitKey() {
-    assert(!DirectoryLocked());
+    assert(!DirectoryLockInUse());
     Door.ExtendedKey = false;
     if (Door.LocalMode) return LocalReadKey();
     const uint32_t start = ReadTicks();
@@ -112,8 +124,7 @@ void DoorWaitReturn() {
 }
 
 void DoorLostCaller() {
-    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
-    Door.Ending = true;
+    BeginCallEnd();
     DoorWrite("\a", true);
     DoorClearScreen();
     const bool carrier = ComCarrier();
@@ -131,8 +142,7 @@ void DoorLostCaller() {
 }
 
 void DoorTimeUp() {
-    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
-    Door.Ending = true;
+    BeginCallEnd();
     DoorClearScreen();
     DoorWriteColor(0, 14, 0, "Time is up!  Returning to " + Door.BbsName + "...", true);
     DoorDelay(2);
@@ -141,8 +151,7 @@ void DoorTimeUp() {
 }
 
 void DoorTerminate() {
-    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
-    Door.Ending = true;
+    BeginCallEnd();
     DoorShutdown();
     EndProgram();
 }

@@ -154,3 +154,8 @@ void RepaintScreenImage(std::string_view name) {
     // the operator's screen gets the saved cells exactly.
     CopyIntoLocalScreen(image);
 }
+
+void DiscardScreenImages() {
+    for (const std::string& path : Door.ImagesSaved) std::remove(path.c_str());
+    Door.ImagesSaved.clear();
+}

@@ -26,3 +26,6 @@ void RestoreScreenImage(std::string_view name);
 // too, and deletes the file; on a local call the same as RestoreScreenImage. Meant for
 // rectangles within the caller's text rows and columns 1..79, where no write wraps.
 void RepaintScreenImage(std::string_view name);
+// Deletes every image this call saved and has not put back: at the end of the call none
+// may stay behind in the node's directory.
+void DiscardScreenImages();

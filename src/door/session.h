@@ -68,6 +68,10 @@ struct DoorSession {
     Procedure StatusLineHandler = DoNothing;
     Procedure TimeUpHandler = nullptr;
     Procedure LostCallerHandler = nullptr;
+    // The game's last word at an end of the call that the door makes (a hang-up, time
+    // up, inactivity, a signal): what the game does at its own farewell and must not
+    // miss (the tables for the BBS). Run once, and only within the end's few seconds.
+    Procedure EndOfCallHandler = nullptr;
     // Where the caller is ("menu", "game 7"), for the operator's list of nodes; the game
     // installs it.
     std::string (*CallerWhereabouts)() = nullptr;

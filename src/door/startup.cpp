@@ -4,6 +4,7 @@
 #include "door/comport.h"
 #include "door/input.h"
 #include "door/output.h"
+#include "door/screen_image.h"
 #include "door/session.h"
 #include "door/watch.h"
 #include "platform/host.h"
@@ -65,6 +66,7 @@ void DoorSelectDisplay() {
 }
 
 void DoorShutdown() {
+    DiscardScreenImages();
     DoorWrite("\x1b[2J", false);
     ComFlush();
     if (!Door.LocalMode) ComClose();

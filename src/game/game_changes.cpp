@@ -6,6 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
+#include "play/board_screen.h"
 #include "records/data_change.h"
 #include "records/game_files.h"
 #include "records/history.h"
@@ -37,6 +38,12 @@ bool TurnGameUnchanged(DataChange& change, int slot, const GameRecord& expected,
         case GameCheck::Failed: break;
     }
     return false;
+}
+
+// The busy line where the turn's prompts stand, over the board, while the save waits.
+void ShowSaveWaiting() {
+    ClearPromptLine();
+    DoorWriteColor(0, 12, 1, "The game files are busy - Try again later!", false);
 }
 
 void ShowSlotMessage(int slot, const std::string& rest) {
@@ -124,7 +131,7 @@ ChangeOutcome MarkGameMoving(int slot, const GameRecord& onFile, const GameRecor
 
 ChangeOutcome SaveGameTurn(int slot, const GameRecord& marked, const GameRecord& played, const GameRecord& saved,
                            const GameResult* result, Settlement* settled) {
-    DataChange change;
+    DataChange change(ChangeReport::Tell, ShowSaveWaiting);
     ChangeOutcome refused = ChangeOutcome::Made;
     if (TurnGameUnchanged(change, slot, marked, refused, nullptr)) {
         WriteGame(change, slot, saved);

@@ -38,7 +38,9 @@ ChangeOutcome MarkGameMoving(int slot, const GameRecord& onFile, const GameRecor
 
 // The saved turn written over the game as marked, and, when result is given, the won
 // game settled in both players' records by the game as it was played (its stake before
-// the win counted it).
+// the win counted it). A lock that stays busy never leaves the game in use while its
+// mover is there: the save waits for it, the busy line on the prompt line meanwhile,
+// until it has it or the call ends.
 ChangeOutcome SaveGameTurn(int slot, const GameRecord& marked, const GameRecord& played, const GameRecord& saved,
                            const GameResult* result, Settlement* settled = nullptr);
 

@@ -80,6 +80,12 @@ std::string CallerWhereabouts() {
     return "menu";
 }
 
+// The four table files, as every visit leaves them for the BBS.
+void WriteTables() {
+    ShowStatistics(false);
+    ShowStandings(false);
+}
+
 std::string StatusLine1Text() {
     return Cut(PadRight(Door.UserDescription, 44) + " \xB3 " + Door.ProgramTitle + " " + Door.ProgramVersion, 80);
 }
@@ -108,6 +114,8 @@ void ProgramMain() {
         DoorShutdown();
         EndProgram();
     }
+    // However the call ends from here on, the tables show what it changed.
+    Door.EndOfCallHandler = WriteTables;
     DoorClearScreen();
     MaxGames = 25;
     // Without his record the caller could neither pay nor be paid.
@@ -157,8 +165,8 @@ void ShowInstructions() {
 
 void Farewell() {
     RetireBankruptCaller();
-    ShowStatistics(false);
-    ShowStandings(false);
+    WriteTables();
+    Door.EndOfCallHandler = nullptr;
     DoorClearScreen();
     DoorGotoXY(10, 5);
     DoorWriteColor(0, 14, 0, " I hope you enjoyed your stay, ", false);

@@ -16,6 +16,7 @@
 #include "play/move_entry.h"
 #include "play/notes.h"
 #include "game/game_changes.h"
+#include "platform/dirlock.h"
 #include "records/game_record.h"
 #include "records/game_results.h"
 
@@ -99,6 +100,7 @@ GameState MovingState(Side side) { return side == Side::Player1 ? Player1Moving 
 bool MarkMoving(Side side) {
     GameRecord moving = Game;
     moving.State = MovingState(side);
+    moving.MoveText[0] = KeptRollText(Die1, Die2);
     GameRecord now;
     const ChangeOutcome outcome = MarkGameMoving(SelectedGame, OnFile, moving, now);
     if (outcome != ChangeOutcome::Made) {
@@ -106,8 +108,28 @@ bool MarkMoving(Side side) {
         return false;
     }
     OnFile = moving;
+    Game.MoveText = moving.MoveText;
     return true;
 }
+
+// A double the winner offered in the very turn he won was never the opponent's to answer:
+// it is void, and the win counts from the stake and the cube before it.
+void VoidOwnDouble(GameRecord& game, Side doubler) {
+    if (game.DoublePending != 1) return;
+    game.DoublePending = 0;
+    game.Wager /= 2;
+    game.CubeValue = game.CubeValue <= 2 ? 0 : static_cast<uint8_t>(game.CubeValue / 2);
+    // Only the one who held the cube, or nobody while it stood in the middle, may double.
+    game.CubeOwner = game.CubeValue == 0 ? 0 : static_cast<uint8_t>(SideNumber(doubler));
+}
+
+// Gives the turn's mark back when the turn ends, however it ends.
+struct TurnInProgress {
+    TurnInProgress() = default;
+    TurnInProgress(const TurnInProgress&) = delete;
+    TurnInProgress& operator=(const TurnInProgress&) = delete;
+    ~TurnInProgress() { EndTurnInProgress(); }
+};
 
 const char* WinMessage(const GameResult& result) {
     if (result.Gammon) return "You Gammoned!! - Press a Key ";
@@ -136,6 +158,9 @@ void TakeTurn() {
     RollDice();
     StartMoves();
     RequireBoardPicture();
+    // Marked before the game is: whoever sees the game in use sees the turn under way.
+    const TurnInProgress mark;
+    MarkTurnInProgress(SelectedGame);
     if (!MarkMoving(side)) return;
     // Drawn with the state the turn began with, whose marker shows the mover.
     DrawBoardScreen(true);
@@ -150,25 +175,31 @@ void TakeTurn() {
 }
 
 void RollDice() {
+    // A turn given back to its mover keeps the roll he saw.
+    if (ReadKeptRoll(Game, Die1, Die2)) return;
     SeedRandom();
     Die1 = static_cast<uint8_t>(RandomFrom1To(6));
     Die2 = static_cast<uint8_t>(RandomFrom1To(6));
 }
 
-GameRecord TurnToSave(GameResult& result, bool& won) {
+TurnSave TurnToSave() {
     const Side side = CallerSide();
-    GameRecord saved = Game;
-    result = {SideNumber(side), false, false, false};
-    won = false;
+    TurnSave turn;
+    turn.Played = Game;
+    turn.Result = {SideNumber(side), false, false, false};
+    GameRecord& saved = turn.Saved;
+    saved = Game;
     if (Forfeiting) {
         saved.State = side == Side::Player1 ? Player1Forfeited : Player2Forfeited;
     } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
-        won = true;
+        turn.Won = true;
+        VoidOwnDouble(turn.Played, side);
         const WinKind kind = KindOfWin(Game.Board, side);
-        result.Gammon = kind == WinKind::Gammon;
-        result.Backgammon = kind == WinKind::Backgammon;
+        turn.Result.Gammon = kind == WinKind::Gammon;
+        turn.Result.Backgammon = kind == WinKind::Backgammon;
+        saved = turn.Played;
         saved.State = side == Side::Player1 ? Player1Won : Player2Won;
-        saved.Wager = StakeWon(Game, result);
+        saved.Wager = StakeWon(turn.Played, turn.Result);
     } else {
         saved.State = side == Side::Player1 ? Player2ToMove : Player1ToMove;
     }
@@ -177,28 +208,28 @@ GameRecord TurnToSave(GameResult& result, bool& won) {
     // A turn without a single move made adds nothing.
     if (!CannotMove || MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + MoveIndex);
     saved.IdleDays = 0;
-    return saved;
+    return turn;
 }
 
 void SaveTurn() {
-    GameResult result;
-    bool won = false;
-    const GameRecord saved = TurnToSave(result, won);
+    const TurnSave turn = TurnToSave();
     // On disk before the caller is told: an end of the call at one of the keys below
     // loses nothing. The file must still hold the game as this turn marked it.
-    const ChangeOutcome outcome = SaveGameTurn(SelectedGame, OnFile, Game, saved, won ? &result : nullptr);
+    const ChangeOutcome outcome =
+        SaveGameTurn(SelectedGame, OnFile, turn.Played, turn.Saved, turn.Won ? &turn.Result : nullptr);
+    EndTurnInProgress();
     if (outcome != ChangeOutcome::Made) {
         ShowRefusedChange(outcome, SelectedGame);
         return;
     }
-    OnFile = saved;
-    Game = saved;
+    OnFile = turn.Saved;
+    Game = turn.Saved;
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "Your Turn Is Saved...", false);
     DoorWriteColor(0, 15, 0, "Press a Key.", true);
     DoorReadKey();
-    if (!won) return;
+    if (!turn.Won) return;
     ClearPromptLine();
-    DoorWriteColor(0, 15, 1, WinMessage(result), true);
+    DoorWriteColor(0, 15, 1, WinMessage(turn.Result), true);
     DoorReadKey();
 }

@@ -2,6 +2,8 @@
 // check, the answers to what the opponent left pending, the roll, the move phase, and
 // the saved turn, which may end the game.
 #pragma once
+#include "records/game_record.h"
+#include "records/game_results.h"
 
 void TakeTurn();
 // Die1 and Die2 of this turn.
@@ -10,9 +12,13 @@ void RollDice();
 // then the caller told so.
 void SaveTurn();
 
-// The game as the turn of the caller (CallerIsPlayer1 or not) leaves it, from Game and
-// the values of the running turn (Forfeiting, the dice, MoveIndex, CannotMove): passed
-// to the opponent, forfeited, or won (won set, and result counting the win).
-struct GameRecord;
-struct GameResult;
-GameRecord TurnToSave(GameResult& result, bool& won);
+// The turn as SaveTurn writes it, from Game and the values of the running turn
+// (Forfeiting, the dice, MoveIndex, CannotMove) of the caller (CallerIsPlayer1 or not):
+// passed to the opponent, forfeited, or won.
+struct TurnSave {
+    GameRecord Played;  // the game as it was played: a won game's stake counts from it
+    GameRecord Saved;   // the game file once the turn is saved
+    GameResult Result;  // when Won: the win, counted
+    bool Won = false;
+};
+TurnSave TurnToSave();

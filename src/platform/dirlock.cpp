@@ -18,6 +18,7 @@ struct HeldLock {
     bool InLine = false;
     int Depth = 0;
     LockMode Mode = LockMode::Shared;
+    int MarkedSlot = 0;  // the game whose turn is marked in progress, 0 for none
 };
 
 HeldLock Held;
@@ -25,12 +26,14 @@ HeldLock Held;
 // The lock file, made when it is not there yet. A node that may only read it can still
 // share it with the others; a FIFO or a device in its place is never opened in a way
 // that could block, and is refused.
-int OpenLockFile(LockMode mode, bool& readOnly) {
+int OpenLockFile(bool& readOnly) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     readOnly = false;
     int fd = open(LockFileTitle, O_RDWR | O_CREAT | flags, 0666);
-    if (fd < 0 && mode == LockMode::Shared && (errno == EACCES || errno == EROFS)) {
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        const int refused = errno;  // the reason that matters when there is no file at all
         fd = open(LockFileTitle, O_RDONLY | flags);
+        if (fd < 0) errno = refused;
         readOnly = true;
     }
     if (fd < 0) return -1;
@@ -41,6 +44,19 @@ int OpenLockFile(LockMode mode, bool& readOnly) {
         return -1;
     }
     return fd;
+}
+
+bool OpenIfNeeded() {
+    if (Held.Fd < 0) Held.Fd = OpenLockFile(Held.ReadOnly);
+    return Held.Fd >= 0;
+}
+
+// The descriptor goes once nothing is held in the file any more: closing it while
+// anything were held would drop that too.
+void CloseIfUnused() {
+    if (Held.Fd < 0 || Held.Depth > 0 || Held.InLine || Held.MarkedSlot != 0) return;
+    close(Held.Fd);
+    Held = {};
 }
 
 struct flock Region(short type, off_t byte) {
@@ -69,6 +85,21 @@ LockTry Refused() {
     return LockTry::Unusable;  // EBADF (a lock file this node may only read), ENOLCK ...
 }
 
+// Who holds byte against a lock of the given type. The descriptor this process holds
+// its locks by serves the question when it is open; another one would be closed after.
+pid_t ByteHolder(off_t byte, short type) {
+    const bool own = Held.Fd >= 0;
+    const int fd = own ? Held.Fd : open(LockFileTitle, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct flock region = Region(type, byte);
+    pid_t holder = 0;
+    if (fcntl(fd, F_GETLK, &region) == 0 && region.l_type != F_UNLCK) holder = region.l_pid;
+    if (!own) close(fd);
+    return holder;
+}
+
+off_t TurnMarkByte(int slot) { return TurnMarkFirstByte + slot; }
+
 }  // namespace
 
 LockTry TryLockDirectory(LockMode mode) {
@@ -80,9 +111,11 @@ LockTry TryLockDirectory(LockMode mode) {
         ++Held.Depth;
         return LockTry::Taken;
     }
-    if (Held.Fd < 0) {
-        Held.Fd = OpenLockFile(mode, Held.ReadOnly);
-        if (Held.Fd < 0) return LockTry::Unusable;
+    if (!OpenIfNeeded()) return LockTry::Unusable;
+    if (Held.ReadOnly && mode == LockMode::Exclusive) {
+        CloseIfUnused();
+        errno = EACCES;  // as opening it for writing said
+        return LockTry::Unusable;
     }
     // A node that may only read the file cannot stand in the line; it only ever shares.
     if (!Held.InLine && !Held.ReadOnly) {
@@ -99,30 +132,45 @@ LockTry TryLockDirectory(LockMode mode) {
 
 void AbandonLockTry() {
     if (Held.Depth > 0 || Held.Fd < 0) return;
-    close(Held.Fd);  // out of the line with it
-    Held = {};
+    if (Held.InLine) SetLock(F_UNLCK, LineByte);
+    Held.InLine = false;
+    CloseIfUnused();
 }
 
 void UnlockDirectory() {
     assert(Held.Depth > 0);
     if (Held.Depth <= 0 || --Held.Depth > 0) return;
     SetLock(F_UNLCK, LockByte);
-    close(Held.Fd);
-    Held = {};
+    CloseIfUnused();
 }
 
 bool DirectoryLocked() { return Held.Depth > 0; }
 
 bool DirectoryLockedExclusive() { return Held.Depth > 0 && Held.Mode == LockMode::Exclusive; }
 
-pid_t DirectoryLockHolder(LockMode mode) {
-    // A second descriptor closed would drop what this process holds.
-    if (Held.Fd >= 0) return 0;
-    const int fd = open(LockFileTitle, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct flock region = Region(LockType(mode), LockByte);
-    pid_t holder = 0;
-    if (fcntl(fd, F_GETLK, &region) == 0 && region.l_type != F_UNLCK) holder = region.l_pid;
-    close(fd);
-    return holder;
+bool DirectoryLockInUse() { return Held.Depth > 0 || Held.InLine; }
+
+pid_t DirectoryLockHolder(LockMode mode) { return ByteHolder(LockByte, LockType(mode)); }
+
+pid_t LockLineHolder() { return ByteHolder(LineByte, F_WRLCK); }
+
+bool MarkTurnInProgress(int slot) {
+    EndTurnInProgress();
+    if (slot <= 0 || !OpenIfNeeded()) return false;
+    // A lock file this node may only read takes a shared mark, which shows all the same.
+    if (!SetLock(Held.ReadOnly ? F_RDLCK : F_WRLCK, TurnMarkByte(slot))) {
+        CloseIfUnused();
+        return false;
+    }
+    Held.MarkedSlot = slot;
+    return true;
 }
+
+void EndTurnInProgress() {
+    if (Held.MarkedSlot == 0) return;
+    SetLock(F_UNLCK, TurnMarkByte(Held.MarkedSlot));
+    Held.MarkedSlot = 0;
+    CloseIfUnused();
+}
+
+pid_t TurnInProgressHolder(int slot) { return ByteHolder(TurnMarkByte(slot), F_WRLCK); }

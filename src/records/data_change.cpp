@@ -35,8 +35,8 @@ void EndUnderWay(DataChange& change) {
 
 }  // namespace
 
-DataChange::DataChange() {
-    switch (WaitForDataLock(LockMode::Exclusive)) {
+DataChange::DataChange(ChangeReport report, StuckNotice whileStuck) : Report(report) {
+    switch (WaitForDataLock(LockMode::Exclusive, whileStuck)) {
         case LockWait::Held: Locked = true; break;
         case LockWait::Busy:
             Failure = ChangeFailure::Busy;
@@ -70,12 +70,15 @@ bool FinishDataChange(DataChange& change) {
     }
     change.Undo.clear();
     EndUnderWay(change);
+    if (change.Report == ChangeReport::Tell) TellChangeFailure(change);
+    return whole;
+}
+
+void TellChangeFailure(const DataChange& change) {
     if (change.Failure == ChangeFailure::Busy)
         ShowFilesBusy();
-    else if (!whole)
-        ShowDataFileError(change.FailedFile,
-                          change.Failure == ChangeFailure::Damaged ? "DAMAGED" : "cannot be written");
-    return whole;
+    else if (!ChangeGoesOn(change))
+        ShowDataFileError(change.FailedFile, change.Failure == ChangeFailure::Damaged ? "DAMAGED" : "cannot be written");
 }
 
 void ShowFilesBusy() {

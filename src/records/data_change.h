@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/data_lock.h"
+
 enum class ChangeFailure : uint8_t {
     None,
     CannotWrite,
@@ -40,10 +42,16 @@ struct UndoStep {
     uint64_t Offset = 0;
 };
 
+// Whether FinishDataChange tells the caller of a change that failed, or leaves that to
+// the one who made it (TellChangeFailure), who may try again by himself or go on.
+enum class ChangeReport : uint8_t { Tell, Quiet };
+
 // The change in progress: takes the lock, then marks it under way from construction to
 // FinishDataChange.
 struct DataChange {
-    DataChange();
+    // Given whileStuck, the change waits for the lock until it has it (or the call ends),
+    // telling the caller once with whileStuck when the wait grows long.
+    explicit DataChange(ChangeReport report = ChangeReport::Tell, StuckNotice whileStuck = nullptr);
     ~DataChange();
     DataChange(const DataChange&) = delete;
     DataChange& operator=(const DataChange&) = delete;
@@ -53,6 +61,7 @@ struct DataChange {
     std::vector<UndoStep> Undo;
     bool UnderWay = true;
     bool Locked = false;
+    ChangeReport Report = ChangeReport::Tell;
 };
 
 // True while no step has failed; a step of a failed change does nothing.
@@ -68,8 +77,12 @@ void FailDataChange(DataChange& change, ChangeFailure failure, std::string_view 
 void AddUndo(DataChange& change, UndoStep undo);
 
 // Ends the change: undoes it when a step failed, gives the lock back, and only then, no
-// longer under way, tells the caller. True when the change was made whole.
+// longer under way, tells the caller (unless the change is Quiet). True when the change
+// was made whole.
 bool FinishDataChange(DataChange& change);
+// The screen for a finished change that failed: the files busy, or the file it failed
+// on; nothing for one made whole.
+void TellChangeFailure(const DataChange& change);
 
 // "The game files are busy - Try again later!" where the one-line errors stand, and a
 // Return.

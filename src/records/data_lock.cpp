@@ -22,13 +22,19 @@ constexpr int QuickTries = static_cast<int>(sizeof QuickPausesMs / sizeof QuickP
 
 // A read waited out the whole wait: the lock looks stuck.
 bool LockStuck = false;
+// A call that is ending gets the lock within this, or goes on without it: the end of a
+// call has a second or two, not ten.
+constexpr double EndingWaitSeconds = 0.5;
 
 void LogStuckLock(LockMode mode) {
-    const pid_t holder = DirectoryLockHolder(mode);
-    const std::string who = holder > 0 ? "process " + std::to_string(holder) : "another node";
+    std::string who = "held by another node";
+    if (const pid_t holder = DirectoryLockHolder(mode); holder > 0)
+        who = "held by process " + std::to_string(holder);
+    else if (const pid_t waiting = LockLineHolder(); waiting > 0)
+        who = "its line held by process " + std::to_string(waiting);
     LogDataError(LockFileTitle,
-                 "held by " + who + " for more than " + std::to_string(static_cast<int>(LockWaitSeconds)) +
-                     " seconds; " + (mode == LockMode::Exclusive ? "nothing was changed" : "read without it"),
+                 who + " for more than " + std::to_string(static_cast<int>(LockWaitSeconds)) + " seconds; " +
+                     (mode == LockMode::Exclusive ? "nothing was changed" : "read without it"),
                  0);
 }
 
@@ -51,7 +57,7 @@ void PauseBeforeTry(int attempt) {
 
 }  // namespace
 
-LockWait WaitForDataLock(LockMode mode) {
+LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck) {
     // Waiting with a change under way, or with the lock held shared, could end the call
     // half-way or wait for this node itself.
     assert(Door.DataChangesUnderWay == 0 || DirectoryLocked());
@@ -60,6 +66,7 @@ LockWait WaitForDataLock(LockMode mode) {
         ~LeaveTheLine() { AbandonLockTry(); }
     } leave;
     const uint32_t start = ReadTicks();
+    bool told = false;  // whileStuck has run
     for (int attempt = 0;; ++attempt) {
         switch (TryLockDirectory(mode)) {
             case LockTry::Taken:
@@ -71,13 +78,20 @@ LockWait WaitForDataLock(LockMode mode) {
             case LockTry::HeldElsewhere: break;
         }
         if (mode == LockMode::Shared && LockStuck) return LockWait::Busy;
-        if (TimeElapsed(start, LockWaitSeconds)) {
-            AbandonLockTry();
+        // The call's own end watches nothing more: it is ending already.
+        if (Door.Ending && TimeElapsed(start, EndingWaitSeconds)) return LockWait::Busy;
+        if (TimeElapsed(start, LockWaitSeconds) && !told) {
             LogStuckLock(mode);
+            AbandonLockTry();  // the line is not held while the caller is told
+            if (whileStuck) {
+                told = true;
+                whileStuck();
+                continue;
+            }
             if (mode == LockMode::Shared) LockStuck = true;
             return LockWait::Busy;
         }
-        WatchTheCall();
+        if (!Door.Ending) WatchTheCall();
         PauseBeforeTry(attempt);
     }
 }

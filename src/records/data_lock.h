@@ -18,8 +18,12 @@ enum class LockWait : uint8_t {
 
 // Tries without blocking, pausing between tries in the door's own wait, and watches
 // the carrier, the time limit and the signals meanwhile as every key wait does: the
-// call may end here, which is why a change waits before it is under way.
-LockWait WaitForDataLock(LockMode mode);
+// call may end here, which is why a change waits before it is under way. Given
+// whileStuck, the wait never gives up: once the lock has been held elsewhere for
+// LockWaitSeconds the stuck lock is logged and whileStuck runs (to tell the caller),
+// and the tries go on until the lock is had or the call ends.
+using StuckNotice = void (*)();
+LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck = nullptr);
 void ReleaseDataLock();
 
 // The shared lock for one read, from its construction to the end of its scope. A read

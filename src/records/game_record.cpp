@@ -72,6 +72,26 @@ bool GameIsSound(const GameRecord& game) {
     return first <= CheckersPerSide && second <= CheckersPerSide;
 }
 
+namespace {
+constexpr std::string_view KeptRollWord = "Dice ";
+
+bool IsDie(char c) { return c >= '1' && c <= '6'; }
+}  // namespace
+
+std::string KeptRollText(uint8_t die1, uint8_t die2) {
+    return std::string(KeptRollWord) + static_cast<char>('0' + die1) + ' ' + static_cast<char>('0' + die2);
+}
+
+bool ReadKeptRoll(const GameRecord& game, uint8_t& die1, uint8_t& die2) {
+    const std::string& text = game.MoveText[0];
+    if (text.size() != KeptRollWord.size() + 3 || text.compare(0, KeptRollWord.size(), KeptRollWord) != 0) return false;
+    const char first = text[KeptRollWord.size()], second = text[KeptRollWord.size() + 2];
+    if (!IsDie(first) || text[KeptRollWord.size() + 1] != ' ' || !IsDie(second)) return false;
+    die1 = static_cast<uint8_t>(first - '0');
+    die2 = static_cast<uint8_t>(second - '0');
+    return true;
+}
+
 std::string CallerName() { return StoredName(Door.UserName); }
 
 bool CallerTakesPart(const GameRecord& game) {

@@ -88,6 +88,14 @@ int32_t MaxWagerFor(const GameRecord& game);
 // (a negative stake would pay whoever joins).
 bool GameIsSound(const GameRecord& game);
 
+// The roll of a turn in progress, kept in the first move text (which no screen shows)
+// from the moment the game is marked in use until the turn is saved: a turn given back
+// to its mover is played with the roll he has already seen. "Dice 3 6" for Die1 3 and
+// Die2 6.
+std::string KeptRollText(uint8_t die1, uint8_t die2);
+// The roll kept in game, when its first move text holds one.
+bool ReadKeptRoll(const GameRecord& game, uint8_t& die1, uint8_t& die2);
+
 // The caller's name as a game stores it; the caller takes part in a game whose
 // Player1 or Player2 is exactly this.
 std::string CallerName();

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "door/error_log.h"
 #include "door/session.h"
+#include "door/startup.h"
 #include "door/text.h"
 #include "records/config.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/recordfile.h"
 #include "platform/wholefile.h"
 #include "records/data_lock.h"
@@ -140,6 +143,26 @@ PlayerRecord CallerWithoutRecord() {
     return record;
 }
 
+// A history file that cannot be read must never pass for a caller without points: the
+// call ends as it does when the file is found damaged at the start.
+[[noreturn]] void EndCallOnUnreadableHistory(const SearchFailure& failure) {
+    LogDataError(HistoryFileTitle, failure.Problem, failure.Error);
+    ShowDataFileError(HistoryFileTitle, "DAMAGED");
+    DoorShutdown();
+    EndProgram();
+}
+
+// The record at index, which the search found there. False when it has gone since (a
+// read without the lock); a file that cannot be read fails.
+bool ReadFoundRecord(SearchFailure& failure, uint32_t index, PlayerRecord& record) {
+    PlayerRecordBytes bytes{};
+    const long long got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
+    if (got < 0 && errno != ENOENT) return Fail(failure, "cannot be read", errno);
+    if (got != static_cast<long long>(PlayerRecordSize)) return false;
+    record = UnpackPlayer(bytes);
+    return true;
+}
+
 }  // namespace
 
 std::string HistoryFilePath() {
@@ -223,15 +246,20 @@ bool FindOrCreateCaller() {
 }
 
 bool ReadCallerRecord() {
-    DataRead read;
     SearchFailure failure;
-    uint32_t index = NoPlayer;
-    if (FindCallerRecord(failure, index) && index != NoPlayer && ReadPlayerRecord(index, Player)) {
-        CallerRecordIndex = index;
-        return true;
+    bool found = false;
+    {
+        DataRead read;
+        uint32_t index = NoPlayer;
+        if (FindCallerRecord(failure, index) && index != NoPlayer && ReadFoundRecord(failure, index, Player)) {
+            CallerRecordIndex = index;
+            found = true;
+        }
     }
-    Player = CallerWithoutRecord();
-    return false;
+    // Told after the read: the lock is never held while the caller reads the message.
+    if (failure.Failure != ChangeFailure::None) EndCallOnUnreadableHistory(failure);
+    if (!found) Player = CallerWithoutRecord();
+    return found;
 }
 
 bool ReadCallerRecord(DataChange& change) {

@@ -109,7 +109,7 @@ Claim ClaimMaintenanceDay(const std::string& today) {
 
 int TwoDigits(std::string_view date, size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); }
 
-enum class GameDay : uint8_t { NoGame, LeftAlone, Aged, Deleted, Failed };
+enum class GameDay : uint8_t { NoGame, LeftAlone, Aged, Deleted, NotChanged, Busy };
 
 // One slot's day, a change of its own: the game is a day older, or, idle too long,
 // deleted and settled in favour of the player it kept waiting.
@@ -118,7 +118,7 @@ GameDay PassGameDay(int slot) {
     std::string problem;
     // A free slot needs no change.
     if (ReadGame(slot, game) == SlotStatus::Free) return GameDay::NoGame;
-    DataChange change;
+    DataChange change(ChangeReport::Quiet);
     // Read again inside the change: a turn saved meanwhile on another node has made the
     // game young again.
     const SlotStatus status = ChangeGoesOn(change) ? ReadGame(slot, game, &problem) : SlotStatus::Game;
@@ -136,7 +136,12 @@ GameDay PassGameDay(int slot) {
             WriteGame(change, slot, game);
         }
     }
-    if (!FinishDataChange(change)) return GameDay::Failed;
+    if (!FinishDataChange(change)) {
+        // The error log has the file and why; the caller could do nothing about it.
+        if (change.Failure != ChangeFailure::Busy) return GameDay::NotChanged;
+        TellChangeFailure(change);
+        return GameDay::Busy;
+    }
     switch (status) {
         case SlotStatus::Free: return GameDay::NoGame;
         // It may be a game, and nobody can tell whose, nor whether it has lain idle.
@@ -185,9 +190,11 @@ void RunDailyMaintenance() {
     DoorNewLine();
     for (int slot = 1; slot <= MaxGames; ++slot) {
         const GameDay day = PassGameDay(slot);
-        // The caller has been told; a disk that refused one game would refuse the next.
-        if (day == GameDay::Failed) return;
-        if (day != GameDay::NoGame) DoorDelay(1);
+        // A game file that cannot be changed keeps only itself from its day; a lock that
+        // stays busy would keep every other game waiting as long, and the caller has
+        // been told to try again later.
+        if (day == GameDay::Busy) return;
+        if (day != GameDay::NoGame && day != GameDay::NotChanged) DoorDelay(1);
     }
     DoorDelay(2);
     DoorClearScreen();

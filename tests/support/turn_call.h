@@ -81,6 +81,14 @@ inline std::array<int, 26> BoardOf(std::initializer_list<std::pair<int, int>> ce
     return board;
 }
 
+// The game as a turn marks it in use before the move: its moving state, and the roll
+// kept in the first move text ("Dice 6 5" for the dice 6 then 5).
+inline TestGame MarkedForMove(TestGame game, int state, const std::string& dice = "6 5") {
+    game.State = state;
+    game.MoveText[0] = "Dice " + dice;
+    return game;
+}
+
 // The game as a turn leaves it in the file once saved.
 inline TestGame SavedTurn(TestGame game, int state, const std::string& roll, int moves) {
     game.State = state;
