@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "door/input.h"
+#include "door/session.h"
 #include "game/random.h"
 #include "platform/dirlock.h"
 #include "support/call.h"
@@ -266,6 +268,32 @@ TEST(DirectoryLock, TheNodeThatWaitsHoldsTheLineUntilItHasTheLock) {
     AbandonLockTry();
     EXPECT_TRUE(watcher.LineFree());
     EXPECT_FALSE(DirectoryLocked());
+}
+
+}  // namespace
+
+namespace {
+
+// The door's own ends of a call (a caller gone or idle, his time up) pause before they
+// give the line back; a node waiting in the lock's line when its call ends leaves the
+// line first, so that no other node waits behind a call that is going.
+TEST(CallEnds, TheDoorsOwnEndsLeaveTheLockLineBeforeTheirPause) {
+    struct Case {
+        const char* What;
+        void (*End)();
+    } cases[] = {{"inactivity", DoorLostCaller}, {"time up", DoorTimeUp}};
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        OtherNode stuck(dir.Path(), F_WRLCK);
+        const Watcher watcher(dir.Path());
+        bool free = false;
+        StartDoorForTest(true, ColorAnsiDisplay, {RunCheck([&] { free = watcher.LineFree(); })});
+        ASSERT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::HeldElsewhere) << c.What;
+        ASSERT_FALSE(watcher.LineFree()) << c.What;  // this node stands in the line
+        EXPECT_TRUE(EndsProgram(c.End)) << c.What;
+        EXPECT_TRUE(free) << c.What;
+        AbandonLockTry();
+    }
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include "door/output.h"
 #include "door/text.h"
 #include "records/game_files.h"
+#include "play/board_screen.h"
 #include "records/game_record.h"
 
 namespace {
 
 constexpr int RowsPerPage = 10;
-constexpr size_t NameShown = 22;
 
 struct Tag {
     const char* Text;
@@ -92,10 +92,10 @@ void WriteGameRow(int slot, int row) {
     const Tag& second = Tags[state][1];
     DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
     DoorWriteColor(first.Background, first.Foreground, first.Blink,
-                   Game.Player1.substr(0, NameShown) + "  " + first.Text, false);
+                   ShownName(Game.Player1) + "  " + first.Text, false);
     DoorWriteColor(0, 15, 0, " vs ", false);
     DoorWriteColor(second.Background, second.Foreground, second.Blink,
-                   Game.Player2.substr(0, NameShown) + " " + second.Text + "  ", false);
+                   ShownName(Game.Player2) + " " + second.Text + "  ", false);
     DoorGotoXY(67, row);
     DoorWriteColor(1, 15, 0, "Wager:", false);
     DoorWriteColor(0, 14, 0, "  " + IntToText(Game.Wager), true);
@@ -121,7 +121,7 @@ std::string ListOpenGames() {
             DoorWriteColor(0, 15, 0, "[Available]", true);
             joinable = true;
         } else if (status == SlotStatus::Game && Game.Player2 == OpenSeat) {
-            DoorWriteColor(0, 14, 0, Game.Player1, false);
+            DoorWriteColor(0, 14, 0, WithoutControlBytes(Game.Player1), false);
             DoorWriteColor(0, 12, 0, " vs ", false);
             DoorWriteColor(0, 15, 0, "<OPEN>", true);
             joinable = true;

@@ -137,14 +137,16 @@ void RequireBoardPicture() {
     if (!FileExists("VORNBRD.ANS")) StopWithoutPicture();
 }
 
+std::string ShownName(const std::string& name) { return WithoutControlBytes(name).substr(0, NameShown); }
+
 void DrawBoardScreen(bool withDice) {
     RequireBoardPicture();
     if (withDice) DrawDice();
     DrawCube();
     DoorGotoXY(1, 12);
-    DoorWriteColor(Config.Player1Background, Config.Player1Foreground, 0, Game.Player1.substr(0, NameShown), false);
+    DoorWriteColor(Config.Player1Background, Config.Player1Foreground, 0, ShownName(Game.Player1), false);
     DoorGotoXY(1, 15);
-    DoorWriteColor(Config.Player2Background, Config.Player2Foreground, 0, Game.Player2.substr(0, NameShown), false);
+    DoorWriteColor(Config.Player2Background, Config.Player2Foreground, 0, ShownName(Game.Player2), false);
     int markerRow = 0;
     if (Game.State == Player1ToMove || Game.State == Player2Forfeited) markerRow = 12;
     if (Game.State == Player2ToMove || Game.State == Player1Forfeited) markerRow = 15;

@@ -2,6 +2,7 @@
 // marker of whose turn it is, the checkers, the bars and the borne-off counts. Each
 // operation writes only its own cells, so a checker move sends only what changed.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "play/move_rules.h"
@@ -26,3 +27,6 @@ void DrawPoints();
 void DrawMove(int to, int from);
 // Blanks the prompt line and leaves the cursor at its start.
 void ClearPromptLine();
+// A player's name as the board and the game lists show it: its first 22 characters,
+// without the bytes a terminal would act on.
+std::string ShownName(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include "door/input.h"
 #include "door/output.h"
+#include "door/text.h"
 #include "door/screen_image.h"
 #include "records/game_record.h"
 
@@ -40,12 +41,12 @@ void ShowNote(Side side) {
     const std::string& sender = side == Side::Player1 ? Game.Player2 : Game.Player1;
     DoorNewLine();
     DoorNewLine();
-    DoorWriteColor(0, 15, 0, "From: " + sender, true);
+    DoorWriteColor(0, 15, 0, "From: " + WithoutControlBytes(sender), true);
     DoorNewLine();
     DoorWriteColor(0, 12, 0, std::string(71, '\xCD'), true);
     DoorNewLine();
     for (const std::string& line : Game.Note)
-        if (!line.empty()) DoorWriteColor(0, 15, 0, line, true);
+        if (!line.empty()) DoorWriteColor(0, 15, 0, WithoutControlBytes(line), true);
     DoorNewLine();
     DoorWriteColor(0, 11, 0, "Reply Now?", false);
     const char key = static_cast<char>(DoorReadKey());

@@ -26,15 +26,15 @@ bool LockStuck = false;
 // call has a second or two, not ten.
 constexpr double EndingWaitSeconds = 0.5;
 
-void LogStuckLock(LockMode mode) {
+// outcome: what the waiting node does about it.
+void LogStuckLock(const std::string& outcome) {
     std::string who = "held by another node";
-    if (const pid_t holder = DirectoryLockHolder(mode); holder > 0)
+    if (const pid_t holder = DirectoryLockHolder(LockMode::Exclusive); holder > 0)
         who = "held by process " + std::to_string(holder);
     else if (const pid_t waiting = LockLineHolder(); waiting > 0)
         who = "its line held by process " + std::to_string(waiting);
     LogDataError(LockFileTitle,
-                 who + " for more than " + std::to_string(static_cast<int>(LockWaitSeconds)) + " seconds; " +
-                     (mode == LockMode::Exclusive ? "nothing was changed" : "read without it"),
+                 who + " for more than " + std::to_string(static_cast<int>(LockWaitSeconds)) + " seconds; " + outcome,
                  0);
 }
 
@@ -81,7 +81,9 @@ LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck) {
         // The call's own end watches nothing more: it is ending already.
         if (Door.Ending && TimeElapsed(start, EndingWaitSeconds)) return LockWait::Busy;
         if (TimeElapsed(start, LockWaitSeconds) && !told) {
-            LogStuckLock(mode);
+            LogStuckLock(whileStuck                     ? "still waiting for it"
+                         : mode == LockMode::Exclusive ? "nothing was changed"
+                                                       : "read without it");
             AbandonLockTry();  // the line is not held while the caller is told
             if (whileStuck) {
                 told = true;

@@ -72,13 +72,13 @@ std::string Average(const PlayerRecord& player) {
 }
 
 std::string StatisticsLine(const PlayerRecord& player) {
-    return " " + FillTo(player.PlayerName, 32) + FillTo(IntToText(player.Wins), 8) +
+    return " " + FillTo(WithoutControlBytes(player.PlayerName), 32) + FillTo(IntToText(player.Wins), 8) +
            FillTo(IntToText(player.Losses), 9) + FillTo(IntToText(player.GamesPlayed), 9) +
            FillTo(IntToText(player.Forfeits), 10) + Average(player);
 }
 
 std::string StandingsLine(const PlayerRecord& player) {
-    return "   " + FillTo(player.PlayerName, 36) + IntToText(player.Points);
+    return "   " + FillTo(WithoutControlBytes(player.PlayerName), 36) + IntToText(player.Points);
 }
 
 void AddRow(Table& table, int row, int colour, const char* fileColour, const std::string& shown,
