@@ -99,9 +99,9 @@ TEST(TemporaryNames, NameTheHostMadeSafeForAFileNameAndTheProcess) {
     for (const Case& c : cases) EXPECT_EQ(HostNameForFiles(c.Host), c.Safe) << c.Host;
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    EXPECT_EQ(TemporaryNameFor("data/VORN1.DAT"),
-              "data/.VORN1.DAT." + HostNameForFiles(host) + "." + std::to_string(getpid()) + ".tmp");
-    EXPECT_EQ(TemporaryNameFor("Stats.Ans"), ".Stats.Ans." + HostNameForFiles(host) + "." + std::to_string(getpid()) + ".tmp");
+    const std::string hostAndProcess = "." + HostNameForFiles(host) + "." + std::to_string(getpid()) + ".tmp";
+    EXPECT_EQ(TemporaryNameFor("data/VORN1.DAT"), "data/.VORN1.DAT" + hostAndProcess);
+    EXPECT_EQ(TemporaryNameFor("Stats.Ans"), ".Stats.Ans" + hostAndProcess);
 }
 
 // The shapes a table link may take. Each case lays out its links in a fresh directory

@@ -107,8 +107,9 @@ TEST(TableLinks, ALinkToWhereNothingCanBeWrittenIsLoggedWithWhereAndWhy) {
     ShowStatistics(false);
     EXPECT_EQ(LinkOf("STATS.ANS"), nowhere);
     EXPECT_TRUE(dir.Has("STATS.ASC"));
-    EXPECT_EQ(dir.Read("VORNERR.LOG"), "12/16/26 10:00:00 node 0 Ann Lee: STATS.ANS: the table could not be written to " +
-                                           nowhere + ": No such file or directory\n");
+    EXPECT_EQ(dir.Read("VORNERR.LOG"),
+              "12/16/26 10:00:00 node 0 Ann Lee: STATS.ANS: the table could not be written to " + nowhere +
+                  ": No such file or directory\n");
 }
 
 }  // namespace

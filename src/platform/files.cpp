@@ -151,9 +151,10 @@ LinkedFileLookup LookUpLinkedFile(std::string_view directory, std::string_view n
     for (int links = 0;; ++links) {
         struct stat st{};
         if (lstat(path.c_str(), &st) != 0) {
+            const int error = errno;
             // A new file, or the one a dangling link names: it is made.
-            if (errno == ENOENT) break;
-            return fail("cannot be examined", errno);
+            if (error == ENOENT) break;
+            return fail("cannot be examined", error);
         }
         if (S_ISREG(st.st_mode)) break;
         if (!S_ISLNK(st.st_mode)) return fail(NotAFile(st), 0);
@@ -162,8 +163,9 @@ LinkedFileLookup LookUpLinkedFile(std::string_view directory, std::string_view n
         if (links == MaxLinksFollowed) return fail("more symbolic links in a row than are followed", ELOOP);
         std::string target(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return fail("the symbolic link cannot be read", errno);
-        if (static_cast<size_t>(length) >= target.size()) return fail("the symbolic link cannot be read", ENAMETOOLONG);
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        if (length < 0 || static_cast<size_t>(length) >= target.size())
+            return fail("the symbolic link cannot be read", error);
         target.resize(static_cast<size_t>(length));
         // A relative target is relative to the link's own directory.
         path = target.starts_with('/') ? target : DirectoryPart(path) + target;
