@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "door/input.h"
 #include "door/session.h"
@@ -18,7 +19,10 @@
 #include "game/game_actions.h"
 #include "platform/filefaults.h"
 #include "platform/line.h"
+#include "records/game_results.h"
 #include "records/history.h"
+#include "records/maintenance.h"
+#include "records/statistics.h"
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
@@ -138,6 +142,54 @@ TEST_F(DataCall, AnUndoThatFailsTooIsLogged) {
     EXPECT_NE(log[0].find("VORNHIST.DAT: the player's record could not be written: No space left on device"),
               std::string::npos);
     EXPECT_NE(log[1].find("VORN7.DAT: could not be put back as it was: Input/output error"), std::string::npos);
+}
+
+// Steps outside the changes of a game, each failing with an error of its own: the log
+// line names the system's reason.
+TEST_F(DataCall, AFailedStepLogsTheSystemsReason) {
+    GameRecord game;
+    game.Player1 = "Bob Stone";
+    game.Player2 = "Ann Lee";
+    game.Wager = 10;
+    struct Case {
+        const char* What;
+        FileStep Step;
+        int Error;
+        int Skip;
+        std::function<void()> Act;
+        std::string Logged;  // after the caller's name
+    } cases[] = {
+        {"a player's record read to settle a game", FileStep::Read, EIO, 1,  // the search for both comes first
+         [&] {
+             DataChange change;
+             RecordGameResult(change, game, {1, false, false, false});
+             FinishDataChange(change);
+         },
+         "VORNHIST.DAT: a player's record cannot be read: Input/output error"},
+        {"the date of the last maintenance, read again in its change", FileStep::Read, EACCES, 1,
+         [] { CheckDailyMaintenance(); }, "MAINT.DAT: cannot be read: Permission denied"},
+        {"the history file read for a table", FileStep::Read, EIO, 0, [] { ShowStatistics(false); },
+         "VORNHIST.DAT: cannot be read: Input/output error"},
+        {"a table's temporary file", FileStep::Create, EDQUOT, 0, [] { ShowStatistics(false); },
+         "STATS.ANS: the table could not be written: Disk quota exceeded"},
+        {"a table's write", FileStep::Write, ENOSPC, 0, [] { ShowStandings(false); },
+         "RANKINGS.ANS: the table could not be written: No space left on device"},
+        {"a table's sync", FileStep::Sync, EIO, 1, [] { ShowStandings(false); },
+         "RANKINGS.ASC: the table could not be written: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        Setting();
+        dir.Write("MAINT.DAT", MaintDat(2026, 12, 15));
+        std::remove("VORNERR.LOG");
+        StartDoorForTest(true, ColorAnsiDisplay, {Caller("\r"), Caller("\r")});
+        Door.UserName = "Ann Lee";
+        FailFileStep(c.Step, c.Error, c.Skip);
+        c.Act();
+        ClearFileFaults();
+        const std::vector<std::string> log = LogLines();
+        ASSERT_EQ(log.size(), 1u) << c.What;
+        EXPECT_TRUE(log[0].ends_with(" Ann Lee: " + c.Logged)) << c.What << ": " << log[0];
+    }
 }
 
 TEST_F(DataCall, ANewPlayerWhoseRecordCannotBeWrittenIsSentBack) {

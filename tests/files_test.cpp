@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/wholefile.h"
 
@@ -81,7 +83,97 @@ TEST(DataFiles, ReplacedWholeKeepingPermissionsNeverOverAnotherWhenNew) {
     EXPECT_EQ(dir.Read("VORN1.DAT"), "new");
     EXPECT_TRUE(ReplaceFile("VORN2.DAT", bytes, ReplaceMode::NewOnly));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VORN1.DAT", "VORN2.DAT"}));  // no temporary file left
-    EXPECT_EQ(TemporaryNameFor("data/VORN1.DAT"), "data/.VORN1.DAT." + std::to_string(getpid()) + ".tmp");
+}
+
+TEST(TemporaryNames, NameTheHostMadeSafeForAFileNameAndTheProcess) {
+    struct Case {
+        std::string Host, Safe;
+    } cases[] = {
+        {"bbs", "bbs"},
+        {"Node-7_b", "Node-7_b"},
+        {"bbs.example.com", "bbs_example_com"},  // a dot would make the name ambiguous
+        {"a/b c\n\xE9", "a_b_c__"},
+        {"", "localhost"},
+        {std::string(80, 'x'), std::string(64, 'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostNameForFiles(c.Host), c.Safe) << c.Host;
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string hostAndProcess = "." + HostNameForFiles(host) + "." + std::to_string(getpid()) + ".tmp";
+    EXPECT_EQ(TemporaryNameFor("data/VORN1.DAT"), "data/.VORN1.DAT" + hostAndProcess);
+    EXPECT_EQ(TemporaryNameFor("Stats.Ans"), ".Stats.Ans" + hostAndProcess);
+}
+
+// The shapes a table link may take. Each case lays out its links in a fresh directory
+// with a subdirectory text/, and looks up Stats.Ans.
+TEST(LinkedFiles, FollowedWhileTheDoorOrRootOwnsThemAndNoMoreThanEightInARow) {
+    auto chain = [](int links) {
+        // STATS.ANS -> text/l1 -> text/l2 ... -> text/target
+        for (int i = 0; i < links; ++i) {
+            const std::string from = i == 0 ? "STATS.ANS" : "text/l" + std::to_string(i);
+            const std::string to = i + 1 == links ? "target" : "l" + std::to_string(i + 1);
+            const std::string target = (i == 0 ? "text/" : "") + to;
+            EXPECT_EQ(symlink(target.c_str(), from.c_str()), 0);
+        }
+    };
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* What;
+        std::function<void()> Make;
+        std::string Path;  // empty: not to be written
+        bool ThroughLink;
+        std::string Problem;
+        int Error;
+    } cases[] = {
+        {"no file", [] {}, "STATS.ANS", false, "", 0},
+        {"a file in the operator's case", [] { std::ofstream("stats.ans") << "x"; }, "stats.ans", false, "", 0},
+        {"a link", [] { symlink("text/s", "stats.ans"); }, "text/s", true, "", 0},
+        {"a dangling link far away", [] { symlink("/nowhere/at/all", "STATS.ANS"); }, "/nowhere/at/all", true, "",
+         0},
+        {"a link relative to a link's own directory",
+         [] {
+             symlink("text/hop", "STATS.ANS");
+             symlink("s", "text/hop");
+         },
+         "text/s", true, "", 0},
+        {"eight links in a row", [&] { chain(8); }, "text/target", true, "", 0},
+        {"nine links in a row", [&] { chain(9); }, "", true, "more symbolic links in a row than are followed",
+         ELOOP},
+        {"a link to itself", [] { symlink("STATS.ANS", "STATS.ANS"); }, "", true,
+         "more symbolic links in a row than are followed", ELOOP},
+        {"a link to a directory", [] { symlink("text", "STATS.ANS"); }, "", true, "a directory, not a file", 0},
+        {"two names", [] {
+             std::ofstream("STATS.ANS") << "x";
+             symlink("text/s", "stats.ans");
+         },
+         "", false, "two files whose names differ only in letter case", 0},
+        {"another user's link on the way",
+         [] {
+             symlink("text/hop", "STATS.ANS");
+             symlink("s", "text/hop");
+             lchown("text/hop", 4242, 4242);
+         },
+         "", true, "a symbolic link owned by user 4242, left alone", 0},
+        {"root's link", [] {
+             symlink("text/s", "STATS.ANS");
+             lchown("STATS.ANS", 0, 0);
+         },
+         "text/s", true, "", 0},
+    };
+    for (const Case& c : cases) {
+        if (!root && (c.Problem.find("user 4242") != std::string::npos || std::string(c.What) == "root's link"))
+            continue;  // only root can give a link away
+        ScratchDirectory dir;
+        std::filesystem::create_directory("text");
+        c.Make();
+        const LinkedFileLookup lookup = LookUpLinkedFile("", "Stats.Ans");
+        EXPECT_EQ(lookup.Path, c.Path) << c.What;
+        EXPECT_EQ(lookup.Problem, c.Problem) << c.What;
+        EXPECT_EQ(lookup.Error, c.Error) << c.What;
+        if (c.Problem.empty()) {
+            EXPECT_EQ(lookup.ThroughLink, c.ThroughLink) << c.What;
+        }
+    }
 }
 
 }  // namespace

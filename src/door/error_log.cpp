@@ -20,7 +20,7 @@ void LogDataError(std::string_view file, std::string_view what, int error) {
     DataFileLookup log = LookUpDataFile("", ErrorLogName);
     if (log.State == DataFileState::Damaged) return;
     const std::string path = log.State == DataFileState::Present ? log.Path : ErrorLogName;
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return;
     struct stat st{};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -25,6 +25,7 @@
 #include "records/game_files.h"
 #include "records/game_results.h"
 #include "records/history.h"
+#include "records/leftovers.h"
 #include "records/maintenance.h"
 #include "records/statistics.h"
 
@@ -103,6 +104,7 @@ void ProgramMain() {
     Door.SysopKeysEnabled = true;
     Door.CallerWhereabouts = CallerWhereabouts;
     ReadConfiguration();
+    RemoveLeftTemporaryFiles();
     DoorSelectDisplay();
     Door.StatusLineHandler = UpdateStatusLine;
     Door.StatusLine1 = StatusLine1Text();

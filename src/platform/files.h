@@ -32,3 +32,20 @@ struct DataFileLookup {
 
 // Looks the data file up without opening it.
 DataFileLookup LookUpDataFile(std::string_view directory, std::string_view name);
+
+// A file the door writes for others to show (the tables), which the operator may have
+// made a symbolic link into the directory the BBS shows it from. It is written where its
+// links lead, so that the links stay and a dangling one gets its file. Only links owned
+// by the door's user or by root are followed, at most MaxLinksFollowed in a row: a link
+// that somebody else owns may lead anywhere, and is left alone.
+constexpr int MaxLinksFollowed = 8;
+
+struct LinkedFileLookup {
+    std::string Path;          // where to write: the file, or the end of its links
+    bool ThroughLink = false;  // Path is the end of links
+    std::string Problem;       // not empty: the file is not to be written, in words for the error log
+    int Error = 0;             // the system's reason for the problem, where there is one
+};
+
+// Looks the file up (in any letter case; a new one in upper case) and follows its links.
+LinkedFileLookup LookUpLinkedFile(std::string_view directory, std::string_view name);

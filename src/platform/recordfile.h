@@ -24,8 +24,8 @@ long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8
 bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record,
                    size_t* written = nullptr);
 
-// Creates the file, which must not exist yet, with record as its only content. A file
-// that could not be written whole is removed again.
+// Creates the file, which must not exist yet, with record as its only content and with
+// what the umask leaves of 0666. A file that could not be written whole is removed again.
 bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record);
 
 // Writes all of bytes at offset of an open file; done counts the bytes that reached the

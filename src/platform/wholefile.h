@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The whole content of a regular file.
@@ -17,13 +18,28 @@ enum class ReplaceMode : uint8_t {
     Any,      // the file is replaced, or made when it is not there
 };
 
-// Puts bytes in the file's place. An existing file keeps its permissions, and one the
-// door may not write to is left alone even where the directory would allow the rename.
+// Puts bytes in the file's place. A new file gets what the umask leaves of 0666, as any
+// program's new file does, so that a board whose nodes run as several users of one group
+// (umask 002) can share it. An existing file keeps its mode and, where the door may give
+// it, its group; a door run as root keeps its owner too. One the door may not write to
+// is left alone even where the directory would allow the rename.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode mode);
 
 // Removes the file; a read-only one is kept.
 bool DeleteFile(const std::string& path);
 
-// The temporary name ReplaceFile writes to before the rename: hidden, and never equal,
-// in any letter case, to the name of a file the door keeps.
+// The temporary name ReplaceFile writes to before the rename, beside the file: hidden,
+// never equal, in any letter case, to the name of a file the door keeps, and naming the
+// host and the process that writes it (.VORN7.DAT.<host>.<process>.tmp), so that doors
+// of several machines sharing a directory never take each other's.
 std::string TemporaryNameFor(const std::string& path);
+
+// The host's name as it stands in temporary names: letters, digits, '-' and '_' only
+// (anything else becomes '_'), at most 64 of them.
+std::string HostNameForFiles(std::string_view host);
+
+// Removes the temporary files in directory (empty: the current one) that a process of
+// this host left when it died in the middle of a replace: those of processes that no
+// longer run. Those of running processes and of other hosts stay. With only set, only
+// the temporary files of the file of that name go.
+void RemoveStaleTemporaries(const std::string& directory, std::string_view only = {});

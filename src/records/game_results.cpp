@@ -24,8 +24,10 @@ bool SettlePlayer(DataChange& change, uint32_t index, Settle settle) {
     if (!ChangeGoesOn(change)) return false;
     if (index == NoPlayer) return true;
     PlayerRecord record;
-    if (!ReadPlayerRecord(index, record)) {
-        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "a player's record cannot be read", 0);
+    int error = 0;
+    if (!ReadPlayerRecord(index, record, &error)) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle,
+                       error != 0 ? "a player's record cannot be read" : "a player's record is not whole", error);
         return false;
     }
     settle(record);

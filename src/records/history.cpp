@@ -176,11 +176,12 @@ uint32_t PlayerCount() {
     return size <= 0 ? 0 : static_cast<uint32_t>(static_cast<unsigned long long>(size) / PlayerRecordSize);
 }
 
-bool ReadPlayerRecord(uint32_t index, PlayerRecord& record) {
+bool ReadPlayerRecord(uint32_t index, PlayerRecord& record, int* error) {
     DataRead read;
     PlayerRecordBytes bytes{};
     long long got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
     if (got != static_cast<long long>(PlayerRecordSize)) {
+        if (error) *error = got < 0 ? errno : 0;
         record = PlayerRecord{};
         return false;
     }
@@ -211,12 +212,13 @@ bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& r
     const bool grows = offset + PlayerRecordSize > static_cast<uint64_t>(size);
     size_t written = 0;
     const bool whole = WriteRecordAt(path, offset, PackPlayer(record), &written);
+    const int error = errno;
     // The undo runs last to first: the bytes go back, then the file is cut to its old size.
     if (grows && (whole || written > 0)) AddUndo(change, std::move(cutBack));
     if (there > 0 && (whole || written > 0)) AddUndo(change, std::move(putBack));
     if (!whole) {
         FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the player's record could not be written",
-                       errno);
+                       error);
         return false;
     }
     return true;

@@ -24,8 +24,10 @@ std::string HistoryFilePath();
 // Whole records in the file; a piece of a record at its end does not count.
 uint32_t PlayerCount();
 
-// False when the file has no whole record at index; record is then empty.
-bool ReadPlayerRecord(uint32_t index, PlayerRecord& record);
+// False when the file has no whole record at index; record is then empty, and error,
+// when given, the system's reason where the file could not be read (0: the record is
+// not whole there).
+bool ReadPlayerRecord(uint32_t index, PlayerRecord& record, int* error = nullptr);
 
 // The step of a change that writes over record index, or adds a record when index is
 // the number of whole records (over a piece of a record at the end). Any other index

@@ -1,6 +1,7 @@
 #include "records/maintenance.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "door/clock.h"
@@ -38,7 +39,7 @@ StoredDate ReadLastMaintenanceDate(std::string& date, std::string& problem) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(file.Path, bytes)) {
         if (errno == ENOENT) return StoredDate::Missing;  // deleted since it was looked up
-        problem = "cannot be read";
+        problem = std::string("cannot be read: ") + std::strerror(errno);
         return StoredDate::Damaged;
     }
     bool sound = bytes.size() >= MaintenanceRecordSize && bytes[0] == DateLength;

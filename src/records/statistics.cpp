@@ -125,17 +125,21 @@ std::string PlainFileBytes(const Table& table) {
     return bytes;
 }
 
-// A table file is replaced whole, so that the BBS never shows half of one. One that
-// cannot be written keeps its old table; the operator learns why from the error log.
+// A table file is replaced whole, so that the BBS never shows half of one; where the
+// operator has made it a link, the file the link leads to is. One that cannot be written
+// keeps its old table; the operator learns why from the error log.
 void WriteTableFile(const char* name, const std::string& bytes) {
-    DataFileLookup file = LookUpDataFile("", name);
-    if (file.State == DataFileState::Damaged) {
-        LogDataError(name, file.Problem, 0);
+    const LinkedFileLookup file = LookUpLinkedFile("", name);
+    if (!file.Problem.empty()) {
+        LogDataError(name, file.Problem, file.Error);
         return;
     }
-    const std::string path = file.State == DataFileState::Present ? file.Path : PathForWriting("", name);
     const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (!ReplaceFile(path, content, ReplaceMode::Any)) LogDataError(name, "the table could not be written", errno);
+    if (ReplaceFile(file.Path, content, ReplaceMode::Any)) return;
+    const int error = errno;
+    LogDataError(name, file.ThroughLink ? "the table could not be written to " + file.Path
+                                        : std::string("the table could not be written"),
+                 error);
 }
 
 void ShowTable(const Table& table) {
@@ -208,6 +212,16 @@ void SortByWinMargin(std::vector<PlayerRecord>& table) {
 void SortByPoints(std::vector<PlayerRecord>& table) {
     std::stable_sort(table.begin(), table.end(),
                      [](const PlayerRecord& a, const PlayerRecord& b) { return a.Points > b.Points; });
+}
+
+std::vector<std::string> TableLinkTargets() {
+    std::vector<std::string> targets;
+    for (const TableKind* kind : {&StatisticsTable, &StandingsTable})
+        for (const char* name : {kind->AnsiFile, kind->PlainFile}) {
+            const LinkedFileLookup file = LookUpLinkedFile("", name);
+            if (file.ThroughLink && file.Problem.empty()) targets.push_back(file.Path);
+        }
+    return targets;
 }
 
 void ShowStatistics(bool display) { BuildAndShow(StatisticsTable, display); }

@@ -3,6 +3,7 @@
 // and is written, every time it is built, as an ANSI and a plain-text file for the BBS to
 // show on its own menus: STATS.ANS and STATS.ASC, RANKINGS.ANS and RANKINGS.ASC.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "records/player_record.h"
@@ -16,3 +17,7 @@ void ShowStandings(bool display);
 // the order of the history file (the earlier arrival first).
 void SortByWinMargin(std::vector<PlayerRecord>& table);
 void SortByPoints(std::vector<PlayerRecord>& table);
+
+// The files that table files made symbolic links lead to (platform/files.h), for the
+// temporary files written beside them.
+std::vector<std::string> TableLinkTargets();

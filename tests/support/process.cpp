@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -199,9 +200,10 @@ void StartDoor(DoorProcess& d, DoorStart start) {
             if (!start.PtyIsHandle || d.Slave != start.HandleNumber) close(d.Slave);
         }
         if (start.Handle >= 0) Inherit(start.Handle, start.HandleNumber);
-        if (start.RunAs != 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(start.RunAs) != 0 || setuid(start.RunAs) != 0))
+        if (start.RunAs != 0 && (setgroups(start.Groups.size(), start.Groups.data()) != 0 ||
+                                 setgid(start.RunAs) != 0 || setuid(start.RunAs) != 0))
             _exit(97);
+        if (start.Umask >= 0) umask(static_cast<mode_t>(start.Umask));
         if (chdir(start.Directory.c_str()) != 0) _exit(99);
         setenv("TERM", "xterm", 1);
         setenv("TAVORELL_CHARSET", "utf8", 1);

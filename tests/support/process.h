@@ -60,6 +60,8 @@ struct DoorStart {
     // (with PtyIsTerminal false).
     bool PtyIsHandle = false;
     int HandleNumber = 20;
+    std::vector<gid_t> Groups = {};  // with RunAs: the user's further groups
+    int Umask = -1;                  // not -1: the door's umask
 };
 
 // Starts the door.
