@@ -223,7 +223,9 @@ void Ready(const pollfd* fds, size_t count) {
 }
 
 // Makes the listening socket at path, mode 0600 from its first moment (a wider mask
-// would leave a window in which anyone could connect); the errno of what failed.
+// would leave a window in which anyone could connect); the errno of what failed. The path
+// is a hidden name of this process: a node's name is given only to a socket that listens
+// already (see Name), so that one that refuses a connection is surely dead.
 int Listen(const std::string& path, int& listening) {
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path) return ENAMETOOLONG;
@@ -245,6 +247,12 @@ int Listen(const std::string& path, int& listening) {
     return failed;
 }
 
+// Gives the listening socket at hidden the name too: a link never replaces what has the
+// name, so two doors cannot take the same one. The errno, EEXIST when it is taken.
+int Name(const std::string& hidden, const std::string& name) {
+    return link(hidden.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
 // What holds the name at path, in words for the log; empty when nothing does any more:
 // a socket that no door listens on (one that crashed) is removed.
 std::string Occupant(const std::string& path) {
@@ -255,8 +263,9 @@ std::string Occupant(const std::string& path) {
         case NodeSocketState::Stale: {
             // Only the one found dead: another door may have put its own there meanwhile.
             struct stat now{};
-            if (lstat(path.c_str(), &now) == 0 && now.st_dev == probe.Device && now.st_ino == probe.Inode)
-                unlink(path.c_str());
+            if (lstat(path.c_str(), &now) == 0 && now.st_dev == probe.Device && now.st_ino == probe.Inode &&
+                unlink(path.c_str()) != 0)
+                return std::string("a dead door's socket that cannot be removed: ") + std::strerror(errno);
             return {};
         }
         case NodeSocketState::Connected:
@@ -289,28 +298,30 @@ int HighestNodeSocket() {
 WatchOffer WatchServerOpen(int node, WatchDescriber describe) {
     WatchServerClose();
     WatchOffer offer;
+    const std::string hidden = ".NODE.SOCK." + std::to_string(getpid()) + ".tmp";
+    unlink(hidden.c_str());  // a crashed door's of the same process number
     int fd = -1;
-    int error = Listen(NodeSocketName(node), fd);
-    if (error == EADDRINUSE) {
-        offer.Taken = Occupant(NodeSocketName(node));
-        if (offer.Taken.empty()) error = Listen(NodeSocketName(node), fd);
-        if (error == EADDRINUSE && offer.Taken.empty()) offer.Taken = "taken by another door at the same moment";
-    }
+    offer.Error = Listen(hidden, fd);
+    if (offer.Error != 0) return offer;
     int number = node;
-    // Beside a door that holds the node (or anything else of its name), under the first
-    // number above every node socket here; a door starting at the same moment binds one
-    // of them first, and the other goes on to the next.
-    if (error == EADDRINUSE) {
+    int error = Name(hidden, NodeSocketName(node));
+    if (error == EEXIST) {
+        offer.Taken = Occupant(NodeSocketName(node));
+        if (offer.Taken.empty()) error = Name(hidden, NodeSocketName(node));
+        if (error == EEXIST && offer.Taken.empty()) offer.Taken = "taken by another door at the same moment";
+    }
+    // Beside what holds the node, under the first number above every node socket here;
+    // of doors starting at the same moment, each takes another.
+    if (error == EEXIST) {
         number = std::max(HighestNodeSocket(), node) + 1;
-        for (int tries = 0; tries < MaxNumberTries && (error = Listen(NodeSocketName(number), fd)) == EADDRINUSE; ++tries)
+        for (int tries = 0; tries < MaxNumberTries && (error = Name(hidden, NodeSocketName(number))) == EEXIST; ++tries)
             ++number;
     }
+    unlink(hidden.c_str());
     struct stat made{};
-    if (error == 0 && lstat(NodeSocketName(number).c_str(), &made) != 0) {
-        error = errno;
-        close(fd);
-    }
+    if (error == 0 && lstat(NodeSocketName(number).c_str(), &made) != 0) error = errno;
     if (error != 0) {
+        close(fd);
         offer.Error = error;
         return offer;
     }
