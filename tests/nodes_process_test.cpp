@@ -30,7 +30,8 @@ void StartNodes(ScratchDirectory& dir, DoorProcess (&doors)[Nodes],
         std::string doorSys = DoorSys("COM1:", Callers[n], 60);
         size_t line4 = 0;
         for (int line = 1; line < 4; ++line) line4 = doorSys.find("\r\n", line4) + 2;
-        dir.Write(node + "/DOOR.SYS", doorSys.replace(line4, doorSys.find("\r\n", line4) - line4, std::to_string(n + 1)));
+        doorSys.replace(line4, doorSys.find("\r\n", line4) - line4, std::to_string(n + 1));
+        dir.Write(node + "/DOOR.SYS", doorSys);
         auto own = environment;
         own.emplace_back("TAVORELL_DROPDIR", dir.Path() + "/" + node);
         StartDoor(doors[n], {dir.Path(), {"-S"}, own});

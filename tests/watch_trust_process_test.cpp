@@ -171,7 +171,8 @@ TEST_F(WatchTrust, ASocketPlantedByAnotherUserGetsNothing) {
     } cases[] = {
         {"her listening socket", false,
          "node 1: refused: NODE1.SOCK is served by uid 4242, process "},
-        {"a symbolic link to it", true, "node 1: refused: NODE1.SOCK is a symbolic link of uid 4242, not a door's socket"},
+        {"a symbolic link to it", true,
+         "node 1: refused: NODE1.SOCK is a symbolic link of uid 4242, not a door's socket"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -23,9 +23,8 @@ WatchInfo DescribeCall() {
 void DoorOfferWatch() {
     const WatchOffer offer = WatchServerOpen(Door.NodeNumber, DescribeCall);
     if (offer.Node == Door.NodeNumber) return;
-    const std::string held = offer.Taken.empty() ? "" : "node " + std::to_string(Door.NodeNumber) + " is " + offer.Taken + "; ";
-    if (offer.Node < 0)
-        LogDataError(NodeSocketName(Door.NodeNumber), held + "this call runs unwatched", offer.Error);
-    else
-        LogDataError(NodeSocketName(Door.NodeNumber), held + "this call is watched as node " + std::to_string(offer.Node), 0);
+    const std::string asked = std::to_string(Door.NodeNumber);
+    std::string what = offer.Taken.empty() ? "" : "node " + asked + " is " + offer.Taken + "; ";
+    what += offer.Node < 0 ? "this call runs unwatched" : "this call is watched as node " + std::to_string(offer.Node);
+    LogDataError(NodeSocketName(Door.NodeNumber), what, offer.Node < 0 ? offer.Error : 0);
 }

@@ -85,7 +85,9 @@ void Ready(const pollfd* fds, size_t count) {
     if (fds[0].revents & POLLOUT) Flush();
 }
 
-[[noreturn]] void Detach() { throw WatchEnd{0, "Detached from node " + std::to_string(C.Node) + "; the call goes on."}; }
+[[noreturn]] void Detach() {
+    throw WatchEnd{0, "Detached from node " + std::to_string(C.Node) + "; the call goes on."};
+}
 
 void SendKey(LocalKey key) {
     const char payload[2] = {static_cast<char>(key.Code), static_cast<char>(key.Extended ? 1 : 0)};
@@ -126,7 +128,7 @@ int Fail(const std::string& message) {
 // Attaches to the door of the node: empty when it has, else why not, for the operator.
 std::string Attach() {
     const WatchTrust trust = LoadWatchTrust();
-    for (const std::string& warning : trust.Warnings) std::fprintf(stderr, "tavorell-watch: %s\n", Printable(warning).c_str());
+    TellWarnings(trust);
     const std::string silent = "the door does not answer (stopped?)";
     C.Door = ConnectNode(C.Node, trust);
     switch (C.Door.Reach) {
@@ -142,7 +144,8 @@ std::string Attach() {
     WatchInfo info;
     const int version = ReadGreeting(line, info);
     if (version != WatchVersion)
-        return "the door speaks watch protocol " + std::to_string(version) + ", this watcher " + std::to_string(WatchVersion);
+        return "the door speaks watch protocol " + std::to_string(version) + ", this watcher " +
+               std::to_string(WatchVersion);
     if (!SendAll(C.Door, "ATTACH\n", AnswerMs) || !ReadLine(C.Door, line, AnswerMs)) return silent;
     if (line.rfind("BUSY ", 0) == 0) return "already watched by " + ForTerminal(line.substr(5));
     if (line != "ATTACHED") return "unexpected answer";

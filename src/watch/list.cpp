@@ -58,7 +58,7 @@ std::string NodeRow(int node, const NodeConnection& c, const std::string& line) 
 
 int ListNodes() {
     const WatchTrust trust = LoadWatchTrust();
-    for (const std::string& warning : trust.Warnings) std::fprintf(stderr, "tavorell-watch: %s\n", Printable(warning).c_str());
+    TellWarnings(trust);
     const std::vector<int> numbers = SocketNodes();
     std::vector<NodeConnection> nodes;
     for (int node : numbers) nodes.push_back(ConnectNode(node, trust));

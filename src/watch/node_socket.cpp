@@ -76,7 +76,8 @@ NodeConnection ConnectNode(int node, const WatchTrust& trust) {
 void ReadLines(std::vector<NodeConnection>& nodes, std::vector<std::string>& lines, int timeoutMs) {
     lines.assign(nodes.size(), {});
     std::vector<bool> got(nodes.size()), ended(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) got[i] = nodes[i].Reach == NodeReach::Door && TakeLine(nodes[i].In, lines[i]);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        got[i] = nodes[i].Reach == NodeReach::Door && TakeLine(nodes[i].In, lines[i]);
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<pollfd> fds;
     std::vector<size_t> which;

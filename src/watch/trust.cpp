@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "watch/node_socket.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ std::string OpenToOthers(const std::string& path, const struct stat& file) {
     if (file.st_uid != 0) return "owned by " + Uid(file.st_uid) + ", not by root";
     if (file.st_mode & (S_IWGRP | S_IWOTH)) return "writable by others than root";
     std::string directory = path;
-    for (bool own = true; directory.size() > 1; own = false) {
+    for (bool own = true; directory != "/"; own = false) {
         directory.erase(std::max<size_t>(directory.rfind('/'), 1));
         struct stat found{};
         if (stat(directory.c_str(), &found) != 0) return directory + ": " + std::strerror(errno);
@@ -71,7 +73,7 @@ std::string ReadRootsFile(const char* name, std::string& problem) {
 
 // One user a line, by name or number; blanks and everything after a # are no part of it.
 void ReadNodeUsers(const char* name, WatchTrust& trust) {
-    const std::string source = std::string(NodeUsersVariable) + ": " + name + ": ";
+    const std::string source = std::string(NodeUsersVariable) + ": " + Printable(name) + ": ";
     std::string problem;
     const std::string text = ReadRootsFile(name, problem);
     if (!problem.empty()) {
@@ -94,11 +96,11 @@ void ReadNodeUsers(const char* name, WatchTrust& trust) {
             if (errno == 0 && number < static_cast<unsigned long>(static_cast<uid_t>(-1)))
                 trust.Users.push_back(static_cast<uid_t>(number));
             else
-                trust.Warnings.push_back(source + "no such uid: " + line);
+                trust.Warnings.push_back(source + "no such uid: " + Printable(line));
         } else if (const passwd* user = getpwnam(line.c_str())) {
             trust.Users.push_back(user->pw_uid);
         } else {
-            trust.Warnings.push_back(source + "no such user: " + line);
+            trust.Warnings.push_back(source + "no such user: " + Printable(line));
         }
     }
 }
@@ -113,6 +115,10 @@ WatchTrust LoadWatchTrust() {
     if (stat(".", &data) == 0) trust.Users.push_back(data.st_uid);
     if (const char* name = std::getenv(NodeUsersVariable); name && *name) ReadNodeUsers(name, trust);
     return trust;
+}
+
+void TellWarnings(const WatchTrust& trust) {
+    for (const std::string& warning : trust.Warnings) std::fprintf(stderr, "tavorell-watch: %s\n", warning.c_str());
 }
 
 bool Trusts(const WatchTrust& trust, uid_t uid) {

@@ -17,3 +17,5 @@ struct WatchTrust {
 // The users to trust, from this process, the current directory and the environment.
 WatchTrust LoadWatchTrust();
 bool Trusts(const WatchTrust& trust, uid_t uid);
+// The warnings, on standard error.
+void TellWarnings(const WatchTrust& trust);
