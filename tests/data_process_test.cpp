@@ -111,7 +111,7 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
          Then(Then(Then(CreateIn7("ERROR - VORN7.DAT" + cannot), LeaveSlot3("ERROR - VORN3.DAT" + cannot)),
                    LeaveSlot3("ERROR - VORN3.DAT" + cannot)),  // a second try refunds nothing either
               JoinSlot("4", "ERROR - VORN4.DAT" + cannot)),
-         8, "Permission denied"},  // and the four tables at the exit
+         9, "Permission denied"},  // and the four tables at the exit, and the node's socket
         {"read-only game files",
          {{"VORN3.DAT", fs::perms::owner_read}, {"VORN4.DAT", fs::perms::owner_read}},
          Then(JoinSlot("4", "ERROR - VORN4.DAT" + cannot), LeaveSlot3("ERROR - VORN3.DAT" + cannot)), 2,
@@ -130,7 +130,7 @@ TEST_F(DataFileModes, ChangesThatTheModesForbidChangeNothing) {
          {{"", fs::perms::owner_read | fs::perms::owner_exec}},
          Then(Then(CreateIn7("ERROR - VORN.LCK" + cannot), LeaveSlot3("ERROR - VORN.LCK" + cannot)),
               JoinSlot("4", "ERROR - VORN.LCK" + cannot)),
-         7, "Permission denied", true},  // and the four tables at the exit
+         8, "Permission denied", true},  // and the four tables at the exit, and the node's socket
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

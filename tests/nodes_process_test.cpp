@@ -26,7 +26,12 @@ void StartNodes(ScratchDirectory& dir, DoorProcess (&doors)[Nodes],
     for (int n = 0; n < Nodes; ++n) {
         const std::string node = "node" + std::to_string(n + 1);
         fs::create_directory(dir.Path() + "/" + node);
-        dir.Write(node + "/DOOR.SYS", DoorSys("COM1:", Callers[n], 60));
+        // Line 4 is the node's number: each its own, as a BBS numbers its lines.
+        std::string doorSys = DoorSys("COM1:", Callers[n], 60);
+        size_t line4 = 0;
+        for (int line = 1; line < 4; ++line) line4 = doorSys.find("\r\n", line4) + 2;
+        doorSys.replace(line4, doorSys.find("\r\n", line4) - line4, std::to_string(n + 1));
+        dir.Write(node + "/DOOR.SYS", doorSys);
         auto own = environment;
         own.emplace_back("TAVORELL_DROPDIR", dir.Path() + "/" + node);
         StartDoor(doors[n], {dir.Path(), {"-S"}, own});

@@ -45,4 +45,33 @@ TEST(Renderer, BellSoundsOnceAndRedrawOnRequest) {
     EXPECT_GT(RenderScreen(screen, view).size(), 2000u);
 }
 
+// A cell may hold any byte (a watcher draws the cells a door sends): one that is a
+// control code is drawn as its PC glyph or a blank, never sent to the terminal to act on.
+TEST(Renderer, ControlCodesInCellsAreNeverSent) {
+    for (bool utf8 : {true, false}) {
+        LocalScreen screen;
+        for (int i = 0; i < ScreenCellCount; ++i) {
+            const int code = i % 33;
+            screen.Cells[i] = Cell{static_cast<uint8_t>(code == 32 ? 127 : code), 0x07};
+        }
+        TerminalView view;
+        view.Utf8 = utf8;
+        const std::string out = RenderScreen(screen, view);
+        for (size_t at = 0; at < out.size(); ++at) {
+            const unsigned char byte = static_cast<unsigned char>(out[at]);
+            if (byte == 0x1b) {
+                EXPECT_EQ(out.compare(at, 2, "\x1b["), 0) << utf8 << " at " << at;  // the renderer's own
+                continue;
+            }
+            EXPECT_TRUE(byte >= 32 && byte != 127) << utf8 << ": byte " << static_cast<int>(byte) << " at " << at;
+        }
+        if (utf8) {
+            EXPECT_NE(out.find("\xe2\x86\x90"), std::string::npos);  // ESC's arrow
+            EXPECT_NE(out.find("\xe2\x8c\x82"), std::string::npos);  // and 127's house
+        } else {
+            EXPECT_NE(out.find("\x1b[0;37;40m" + std::string(33, ' ')), std::string::npos);
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "door/watch.h"
 
 #include "door/clock.h"
+#include "door/error_log.h"
 #include "door/session.h"
 #include "platform/watch_server.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 WatchInfo DescribeCall() {
     WatchInfo info;
-    info.Node = Door.NodeNumber;
     info.Caller = Door.UserName;
     info.Where = Door.CallerWhereabouts ? Door.CallerWhereabouts() : "menu";
     info.MinutesLeft = DoorMinutesLeft();
@@ -17,8 +17,14 @@ WatchInfo DescribeCall() {
 
 }  // namespace
 
-std::string WatchSocketName() { return "NODE" + std::to_string(Door.NodeNumber) + ".SOCK"; }
-
-// A node whose socket cannot be made (a door of the same node still running, a file of
-// that name) runs unwatched: the call itself matters more.
-void DoorOfferWatch() { WatchServerOpen(WatchSocketName(), DescribeCall); }
+// The node number stays the drop file's, for the log and the status rows; only the
+// socket's name and what watchers are told may differ, so that a second door on a node
+// (every CHAIN.TXT door is node 1) is watched too. The operator learns of it here.
+void DoorOfferWatch() {
+    const WatchOffer offer = WatchServerOpen(Door.NodeNumber, DescribeCall);
+    if (offer.Node == Door.NodeNumber) return;
+    const std::string asked = std::to_string(Door.NodeNumber);
+    std::string what = offer.Taken.empty() ? "" : "node " + asked + " is " + offer.Taken + "; ";
+    what += offer.Node < 0 ? "this call runs unwatched" : "this call is watched as node " + std::to_string(offer.Node);
+    LogDataError(NodeSocketName(Door.NodeNumber), what, offer.Node < 0 ? offer.Error : 0);
+}

@@ -22,6 +22,8 @@
 // decoded for the same reason: the escape timeout and the character set are those of
 // the watcher's terminal, and the watcher itself must see Ctrl-] to detach.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -59,3 +61,36 @@ std::string ScreenPayload(const LocalScreen& screen, int bells);
 // Puts a screen frame's cells, cursor and bells into screen; false for a payload of
 // the wrong size, which changes nothing.
 bool ApplyScreenPayload(std::string_view payload, LocalScreen& screen);
+
+// ---- Reaching a node's socket ----
+
+// NODE<n>.SOCK, in the data directory.
+std::string NodeSocketName(int node);
+// The n of a name NodeSocketName gives; -1 for any other name.
+int NodeOfSocketName(std::string_view name);
+
+enum class NodeSocketState {
+    Connected,     // something listens there and took the connection into its queue
+    Missing,       // no file of that name
+    Stale,         // a socket nobody listens on any more (its door is gone)
+    NotAnswering,  // its listener's queue is full: a door that is stopped or hangs
+    SymbolicLink,  // never followed: the name could lead anywhere
+    NotASocket,
+    Unreachable,   // any other error, in Error (the socket's mode keeps us out, say)
+};
+
+struct NodeSocketProbe {
+    NodeSocketState State = NodeSocketState::Missing;
+    int Fd = -1;     // Connected: the connection, non-blocking; the caller closes it
+    uid_t Owner = 0; // who owns the name (SymbolicLink, NotASocket, and a socket)
+    dev_t Device = 0;  // what the name stood for when it was looked at
+    ino_t Inode = 0;
+    uid_t PeerUid = 0;  // Connected: the listener, as the kernel saw it when it listened
+    pid_t PeerPid = 0;
+    int Error = 0;
+};
+
+// Connects to the socket at path, never following a symbolic link in its last part
+// and never waiting on the process that listens there: a connect that would have to
+// wait is NotAnswering at once. Nothing is sent.
+NodeSocketProbe ProbeNodeSocket(const std::string& path);

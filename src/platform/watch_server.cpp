@@ -1,5 +1,6 @@
 #include "platform/watch_server.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr size_t MaxPending = 8;   // greeted clients that have not asked to attach yet
 constexpr size_t MaxRequest = 64;  // a request line longer than this is nobody's
+constexpr int MaxNumberTries = 100;  // doors racing for the numbers above the others
 
 struct Connection {
     int Fd = -1;
@@ -30,6 +32,7 @@ enum Role : int { ListenRole = -1, WatcherRole = -2 };
 struct Server {
     int ListenFd = -1;
     std::string Path;
+    int Node = 0;  // the number watchers know this door by
     dev_t Device = 0;
     ino_t Inode = 0;
     WatchDescriber Describe = nullptr;
@@ -116,6 +119,7 @@ void Accept() {
         }
         Connection c{fd, peer.uid, peer.pid, {}, {}};
         WatchInfo info = S.Describe ? S.Describe() : WatchInfo{};
+        info.Node = S.Node;
         if (S.Watcher.Fd >= 0) info.WatchedBy = Who(S.Watcher);
         c.Out = GreetingLine(info);
         if (Flush(c))
@@ -218,51 +222,118 @@ void Ready(const pollfd* fds, size_t count) {
     if (accept) Accept();
 }
 
-// A socket at path that no door answers on any more; false for one that a door still
-// serves, one we may not reach, and anything that is not a socket.
-bool StaleSocket(const std::string& path) {
-    struct stat found{};
-    if (lstat(path.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode)) return false;
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
+// Makes the listening socket at path, mode 0600 from its first moment (a wider mask
+// would leave a window in which anyone could connect); the errno of what failed. The path
+// is a hidden name of this process: a node's name is given only to a socket that listens
+// already (see Name), so that one that refuses a connection is surely dead.
+int Listen(const std::string& path, int& listening) {
     sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return ENAMETOOLONG;
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const bool refused = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-                         errno == ECONNREFUSED;
-    close(probe);
-    return refused;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    const mode_t mask = umask(0177);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int error = bound ? 0 : errno;
+    umask(mask);
+    if (bound && listen(fd, static_cast<int>(MaxPending)) == 0) {
+        listening = fd;
+        return 0;
+    }
+    const int failed = bound ? errno : error;
+    if (bound) unlink(path.c_str());
+    close(fd);
+    return failed;
+}
+
+// Gives the listening socket at hidden the name too: a link never replaces what has the
+// name, so two doors cannot take the same one. The errno, EEXIST when it is taken.
+int Name(const std::string& hidden, const std::string& name) {
+    return link(hidden.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
+// What holds the name at path, in words for the log; empty when nothing does any more:
+// a socket that no door listens on (one that crashed) is removed.
+std::string Occupant(const std::string& path) {
+    const NodeSocketProbe probe = ProbeNodeSocket(path);
+    switch (probe.State) {
+        case NodeSocketState::Missing:
+            return {};
+        case NodeSocketState::Stale: {
+            // Only the one found dead: another door may have put its own there meanwhile.
+            struct stat now{};
+            if (lstat(path.c_str(), &now) == 0 && now.st_dev == probe.Device && now.st_ino == probe.Inode &&
+                unlink(path.c_str()) != 0)
+                return std::string("a dead door's socket that cannot be removed: ") + std::strerror(errno);
+            return {};
+        }
+        case NodeSocketState::Connected:
+            close(probe.Fd);
+            return "held by process " + std::to_string(probe.PeerPid) + " of " + UserName(probe.PeerUid);
+        case NodeSocketState::NotAnswering:
+            return "held by a door that does not answer";
+        case NodeSocketState::SymbolicLink:
+            return "a symbolic link of " + UserName(probe.Owner);
+        case NodeSocketState::NotASocket:
+            return "not a socket";
+        case NodeSocketState::Unreachable:
+            break;
+    }
+    return std::string("cannot be reached: ") + std::strerror(probe.Error);
+}
+
+// The highest n of the NODE<n>.SOCK names here, of whatever kind and state; -1 for none.
+int HighestNodeSocket() {
+    int highest = -1;
+    DIR* dir = opendir(".");
+    if (!dir) return highest;
+    while (const dirent* entry = readdir(dir)) highest = std::max(highest, NodeOfSocketName(entry->d_name));
+    closedir(dir);
+    return highest;
 }
 
 }  // namespace
 
-bool WatchServerOpen(const std::string& path, WatchDescriber describe) {
+WatchOffer WatchServerOpen(int node, WatchDescriber describe) {
     WatchServerClose();
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    if (StaleSocket(path)) unlink(path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    // Created 0600 from its first moment: a wider mask would leave a window in which
-    // anyone could connect.
-    const mode_t mask = umask(0177);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    umask(mask);
+    WatchOffer offer;
+    const std::string hidden = ".NODE.SOCK." + std::to_string(getpid()) + ".tmp";
+    unlink(hidden.c_str());  // a crashed door's of the same process number
+    int fd = -1;
+    offer.Error = Listen(hidden, fd);
+    if (offer.Error != 0) return offer;
+    int number = node;
+    int error = Name(hidden, NodeSocketName(node));
+    if (error == EEXIST) {
+        offer.Taken = Occupant(NodeSocketName(node));
+        if (offer.Taken.empty()) error = Name(hidden, NodeSocketName(node));
+        if (error == EEXIST && offer.Taken.empty()) offer.Taken = "taken by another door at the same moment";
+    }
+    // Beside what holds the node, under the first number above every node socket here;
+    // of doors starting at the same moment, each takes another.
+    if (error == EEXIST) {
+        number = std::max(HighestNodeSocket(), node) + 1;
+        for (int tries = 0; tries < MaxNumberTries && (error = Name(hidden, NodeSocketName(number))) == EEXIST; ++tries)
+            ++number;
+    }
+    unlink(hidden.c_str());
     struct stat made{};
-    if (!bound || listen(fd, static_cast<int>(MaxPending)) != 0 || lstat(path.c_str(), &made) != 0) {
-        if (bound) unlink(path.c_str());
+    if (error == 0 && lstat(NodeSocketName(number).c_str(), &made) != 0) error = errno;
+    if (error != 0) {
         close(fd);
-        return false;
+        offer.Error = error;
+        return offer;
     }
     S.ListenFd = fd;
-    S.Path = path;
+    S.Path = NodeSocketName(number);
+    S.Node = number;
     S.Device = made.st_dev;
     S.Inode = made.st_ino;
     S.Describe = describe;
     HostSetCompanion({Prepare, Ready, WatchServerClose});
-    return true;
+    offer.Node = number;
+    return offer;
 }
 
 void WatchServerClose() {

@@ -11,10 +11,17 @@
 
 using WatchDescriber = WatchInfo (*)();
 
-// Offers the screen on a socket at path, created mode 0600. A socket left there by a
-// door that is gone is replaced; one that a door still answers on, or a file of another
-// kind, is left alone, and nothing is offered (false).
-bool WatchServerOpen(const std::string& path, WatchDescriber describe);
+struct WatchOffer {
+    int Node = -1;      // the number the screen is offered under (its socket's); -1: none
+    std::string Taken;  // what held the node asked for, when the door had to take another
+    int Error = 0;      // why nothing could be offered
+};
+
+// Offers the screen on NODE<node>.SOCK in the current directory, created mode 0600. A
+// socket left there by a door that is gone is replaced. One that another door holds
+// (whether it answers or not), or a file of another kind, is left alone: the screen is
+// offered under the first free number above every node socket here instead.
+WatchOffer WatchServerOpen(int node, WatchDescriber describe);
 // Drops every connection and removes the socket, unless another has taken its name
 // meanwhile. Safe to repeat.
 void WatchServerClose();

@@ -1,6 +1,5 @@
 #include "watch/attach.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,10 +12,11 @@
 #include "platform/host.h"
 #include "platform/watch_protocol.h"
 #include "watch/node_socket.h"
+#include "watch/trust.h"
 
 namespace {
 
-constexpr int AnswerMs = 5000;
+constexpr int AnswerMs = 2000;  // a door answers from its next wait, within a tick
 constexpr uint8_t DetachKey = 0x1D;  // Ctrl-], as telnet has it
 
 // How the watcher ends: the exit code and a last line for the normal screen.
@@ -85,7 +85,9 @@ void Ready(const pollfd* fds, size_t count) {
     if (fds[0].revents & POLLOUT) Flush();
 }
 
-[[noreturn]] void Detach() { throw WatchEnd{0, "Detached from node " + std::to_string(C.Node) + "; the call goes on."}; }
+[[noreturn]] void Detach() {
+    throw WatchEnd{0, "Detached from node " + std::to_string(C.Node) + "; the call goes on."};
+}
 
 void SendKey(LocalKey key) {
     const char payload[2] = {static_cast<char>(key.Code), static_cast<char>(key.Extended ? 1 : 0)};
@@ -96,7 +98,7 @@ void SendKey(LocalKey key) {
 // that it has ended.
 void RunShell() {
     C.ShellAsked = false;
-    if (HostLendConsole(C.Notice)) {
+    if (HostLendConsole(ForTerminal(C.Notice))) {
         RunCommandProcessor(ShellProgram());
         HostTakeConsoleBack();
     }
@@ -123,29 +125,40 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Attaches to the door of the node: empty when it has, else why not, for the operator.
+std::string Attach() {
+    const WatchTrust trust = LoadWatchTrust();
+    TellWarnings(trust);
+    const std::string silent = "the door does not answer (stopped?)";
+    C.Door = ConnectNode(C.Node, trust);
+    switch (C.Door.Reach) {
+        case NodeReach::Door: break;
+        case NodeReach::Gone: return "not running here (no door answers on " + NodeSocketName(C.Node) + ")";
+        case NodeReach::NoAnswer: return silent;
+        case NodeReach::Refused:
+        case NodeReach::Failed: return C.Door.Problem;
+    }
+    std::string line;
+    if (!ReadLine(C.Door, line, AnswerMs)) return silent;
+    if (line.rfind("REFUSED ", 0) == 0) return ForTerminal(line.substr(8));
+    WatchInfo info;
+    const int version = ReadGreeting(line, info);
+    if (version != WatchVersion)
+        return "the door speaks watch protocol " + std::to_string(version) + ", this watcher " +
+               std::to_string(WatchVersion);
+    if (!SendAll(C.Door, "ATTACH\n", AnswerMs) || !ReadLine(C.Door, line, AnswerMs)) return silent;
+    if (line.rfind("BUSY ", 0) == 0) return "already watched by " + ForTerminal(line.substr(5));
+    if (line != "ATTACHED") return "unexpected answer";
+    return {};
+}
+
 }  // namespace
 
 int WatchNode(int node) {
     C = Client{};
     C.Node = node;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return Fail("watching needs a terminal");
-    const std::string path = NodeSocketName(node);
-    if (!ConnectNode(path, C.Door)) {
-        if (C.Door.Error == ENOENT || C.Door.Error == ECONNREFUSED) return Fail("not running here (no door answers on " + path + ")");
-        return Fail(path + ": " + std::strerror(C.Door.Error));
-    }
-    std::string line;
-    if (!ReadLine(C.Door, line, AnswerMs)) return Fail("no answer");
-    if (line.rfind("REFUSED ", 0) == 0) return Fail(line.substr(8));
-    WatchInfo info;
-    const int version = ReadGreeting(line, info);
-    if (version != WatchVersion)
-        return Fail("the door speaks watch protocol " + std::to_string(version) + ", this watcher " +
-                    std::to_string(WatchVersion));
-    if (!SendAll(C.Door.Fd, "ATTACH\n") || !ReadLine(C.Door, line, AnswerMs)) return Fail("no answer");
-    if (line.rfind("BUSY ", 0) == 0) return Fail("already watched by " + line.substr(5));
-    if (line != "ATTACHED") return Fail("unexpected answer");
-    fcntl(C.Door.Fd, F_SETFL, fcntl(C.Door.Fd, F_GETFL) | O_NONBLOCK);
+    if (const std::string why = Attach(); !why.empty()) return Fail(why);
 
     HostStart();
     HostAttachConsole(true, true);

@@ -3,9 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,22 +12,17 @@
 
 namespace {
 
-constexpr int AnswerMs = 2000;  // a door answers from its next wait, within a tick
+// A door answers from its next wait, within a tick; one that has not in a second is
+// stopped or hangs, and the list does not wait on it.
+constexpr int AnswerMs = 1000;
 
 // The node numbers of the sockets here, in order.
 std::vector<int> SocketNodes() {
     std::vector<int> nodes;
     DIR* dir = opendir(".");
     if (!dir) return nodes;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        const size_t digits = name.size() >= 10 ? name.size() - 9 : 0;
-        if (digits == 0 || digits > 5 || name.compare(0, 4, "NODE") != 0 || name.compare(4 + digits, 5, ".SOCK") != 0 ||
-            name.find_first_not_of("0123456789", 4) != 4 + digits)
-            continue;
-        const int node = std::stoi(name.substr(4, digits));
-        if (NodeSocketName(node) == name) nodes.push_back(node);
-    }
+    while (const dirent* entry = readdir(dir))
+        if (const int node = NodeOfSocketName(entry->d_name); node >= 0) nodes.push_back(node);
     closedir(dir);
     std::sort(nodes.begin(), nodes.end());
     return nodes;
@@ -37,38 +30,44 @@ std::vector<int> SocketNodes() {
 
 // A node's row; empty for a socket that nobody answers on any more (a door that ended
 // without removing it).
-std::string NodeRow(int node) {
+std::string NodeRow(int node, const NodeConnection& c, const std::string& line) {
     char number[16];
     std::snprintf(number, sizeof number, "%4d  ", node);
-    NodeConnection c;
-    if (!ConnectNode(NodeSocketName(node), c)) {
-        if (c.Error == ECONNREFUSED || c.Error == ENOENT) return {};
-        return number + std::string("(") + std::strerror(c.Error) + ")";
+    switch (c.Reach) {
+        case NodeReach::Gone: return {};
+        case NodeReach::NoAnswer: return number + std::string("(not answering)");
+        case NodeReach::Refused:
+        case NodeReach::Failed: return number + ("(" + c.Problem + ")");
+        case NodeReach::Door: break;
     }
-    std::string line;
-    const bool answered = ReadLine(c, line, AnswerMs);
-    CloseNode(c);
-    if (!answered) return number + std::string("(no answer)");
-    if (line.rfind("REFUSED ", 0) == 0) return number + ("(refused: " + line.substr(8) + ")");
+    if (line.rfind("REFUSED ", 0) == 0) return number + ("(the door refuses: " + ForTerminal(line.substr(8)) + ")");
     WatchInfo info;
     const int version = ReadGreeting(line, info);
     if (version != WatchVersion)
         return number + ("(a door of another version: watch protocol " + std::to_string(version) + ")");
-    std::string caller = info.Caller;
+    std::string caller = Printable(info.Caller);
     caller.resize(std::max<size_t>(caller.size(), 39), ' ');
     char rest[64];
-    std::snprintf(rest, sizeof rest, " %-9s %4d min", info.Where.c_str(), info.MinutesLeft);
+    std::snprintf(rest, sizeof rest, " %-9s %4d min", ForTerminal(info.Where).c_str(), info.MinutesLeft);
     std::string row = number + ForTerminal(caller) + rest;
-    if (!info.WatchedBy.empty()) row += "\n      watched by " + info.WatchedBy;
+    if (!info.WatchedBy.empty()) row += "\n      watched by " + ForTerminal(info.WatchedBy);
     return row;
 }
 
 }  // namespace
 
 int ListNodes() {
+    const WatchTrust trust = LoadWatchTrust();
+    TellWarnings(trust);
+    const std::vector<int> numbers = SocketNodes();
+    std::vector<NodeConnection> nodes;
+    for (int node : numbers) nodes.push_back(ConnectNode(node, trust));
+    std::vector<std::string> lines;
+    ReadLines(nodes, lines, AnswerMs);
     std::vector<std::string> rows;
-    for (int node : SocketNodes()) {
-        std::string row = NodeRow(node);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        std::string row = NodeRow(numbers[i], nodes[i], lines[i]);
+        CloseNode(nodes[i]);
         if (!row.empty()) rows.push_back(std::move(row));
     }
     if (rows.empty()) {
