@@ -69,6 +69,10 @@ TEST(Door32Sys, Fields) {
         {"a comm type past the range changes nothing", {"-S", "-3"}, "DOOR32.SYS",
          Lines({"4294967296", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, false, 8, false, "Cy",
          10, 5, 6, "Cy at 2400 bps"},
+        // A line 2 that is no descriptor's number names none, never standard input.
+        {"a handle that is no number", {"-3"}, "DOOR32.SYS",
+         Lines({"2", "20x", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, true, -1, true, "Cy", 10, 5, 6,
+         "Cy at 2400 bps"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;

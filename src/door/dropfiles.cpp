@@ -97,6 +97,20 @@ void SetPortFromLine(const std::string* line) {
     if (line && line->size() >= 4) SetPortFromDigit((*line)[3]);
 }
 
+// A descriptor's number: decimal digits and nothing else, no sign and no "$"; -1 when the
+// text names none. A number read by the rule would take "" or "abc" for descriptor 0,
+// the door's own standard input.
+int32_t HandleNumber(std::string_view text) {
+    if (text.empty()) return -1;
+    int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+        if (number > std::numeric_limits<int32_t>::max()) return -1;
+    }
+    return static_cast<int32_t>(number);
+}
+
 // A fixed-width field: NULs before it and blanks and tabs around it are no part of it.
 std::string Trim(std::string_view field) {
     size_t begin = 0;
@@ -204,7 +218,10 @@ bool ReadDoor32Sys(const std::string& path) {
             Door.ComTelnet = type == 2;
         }
     }
-    if (auto l = LineAt(lines, 2)) Door.ComHandle = NumberValue(*l);
+    if (auto l = LineAt(lines, 2)) {
+        Door.ComHandle = HandleNumber(*l);
+        Door.ComHandleText = Cut(PlainText(*l), 20);
+    }
     if (auto l = LineAt(lines, 3)) Door.BaudRate = Speed(*l);
     if (auto l = LineAt(lines, 6)) Door.UserName = Cut(PlainText(*l), 39);
     if (auto l = LineAt(lines, 8)) Door.SecurityLevel = Unsigned16(*l);

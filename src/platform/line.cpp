@@ -1,8 +1,11 @@
 #include "platform/line.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/clock.h"
@@ -39,6 +43,12 @@ struct LineState {
     std::thread ReceiverThread;
 };
 
+// The descriptors the program was started with, noted before it made any of its own.
+struct HandedOverState {
+    bool Noted = false;
+    std::vector<int> Fds;
+};
+
 // The telnet framing of the line, the same for the real one and the fake.
 struct FramingState {
     bool Telnet = false;
@@ -56,6 +66,7 @@ constexpr size_t FramedChunk = 16384;
 
 LineState Line;
 FramingState Framing;
+HandedOverState HandedOver;
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -153,12 +164,47 @@ void MakeOutputNonBlocking() {
     fcntl(Line.OutFd, F_SETFL, flags | O_NONBLOCK);
 }
 
+// The program was started with fd open: one of the door's own descriptors that happens
+// to have the number is no caller's line.
+bool WasHandedOver(int fd) {
+    if (!HandedOver.Noted) return true;  // a test that runs the door in its own process
+    return std::find(HandedOver.Fds.begin(), HandedOver.Fds.end(), fd) != HandedOver.Fds.end();
+}
+
+// A socket with a caller at its other end: not one that waits for connections, and not
+// one that never had any.
+bool ConnectedSocket(int fd) {
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening) return false;
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 || errno != ENOTCONN;
+}
+
 // A descriptor that can carry a caller: the BBS's socket, a terminal, or a pipe. A
 // regular file or /dev/null would take the door's screens and give no keys.
 bool UsableHandle(int fd) {
     struct stat status{};
-    if (fd < 0 || fcntl(fd, F_GETFL) == -1 || fstat(fd, &status) != 0) return false;
-    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd));
+    if (fd < 0 || !WasHandedOver(fd) || fcntl(fd, F_GETFL) == -1 || fstat(fd, &status) != 0) return false;
+    if (S_ISSOCK(status.st_mode)) return ConnectedSocket(fd);
+    return S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd));
+}
+
+// A caller on standard error would get whatever the door or its runtime writes there:
+// the line moves to a descriptor of the door's own, and standard error goes nowhere.
+// The BBS's descriptor stays as it was in the BBS; only the door's copy changes.
+int OffStandardError(int fd) {
+    if (fd != STDERR_FILENO) return fd;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (own < 0 || nowhere < 0 || dup2(nowhere, STDERR_FILENO) < 0) {
+        if (own >= 0) close(own);
+        if (nowhere >= 0) close(nowhere);
+        return -1;
+    }
+    close(nowhere);
+    return own;
 }
 
 bool MakeLinePipes() {
@@ -286,6 +332,27 @@ void DeliverHeld() {
 
 FakeLineState& FakeLine() { return Fake; }
 
+void LineNoteHandedOver() {
+    HandedOver = HandedOverState{};
+    HandedOver.Noted = true;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        const int listing = dirfd(dir);
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd != listing) HandedOver.Fds.push_back(static_cast<int>(fd));
+        }
+        closedir(dir);
+        return;
+    }
+    // Without /proc each number is asked for, up to the most a process may have open.
+    rlimit limit{};
+    const int most = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur)
+                                                                                      : 65536;
+    for (int fd = 0; fd < most; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) HandedOver.Fds.push_back(fd);
+}
+
 void FakeLineReceive(const std::string& bytes) {
     if (!Fake.Open || !Fake.Receiver) return;
     Fake.Held += bytes;
@@ -311,18 +378,20 @@ bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room) {
     Framing = FramingState{};
     Framing.Telnet = telnet;
     if (Fake.Enabled) return OpenFake("handle " + std::to_string(fd), receiver, room);
-    if (!UsableHandle(fd) || !MakeLinePipes()) {
+    const int lineFd = UsableHandle(fd) ? OffStandardError(fd) : -1;
+    if (lineFd < 0 || !MakeLinePipes()) {
+        if (lineFd != fd && lineFd >= 0) close(lineFd);
         CloseLineFds();
         ResetLine();
         Framing = FramingState{};
         return false;
     }
-    Line.InFd = Line.OutFd = Line.HandleFd = fd;
+    Line.InFd = Line.OutFd = Line.HandleFd = lineFd;
     // Standard input or output as the caller: the operator has no terminal of the door's.
     Line.Stdio = fd == STDIN_FILENO || fd == STDOUT_FILENO;
     // The operator's shell is no party to the call; this changes nothing for the BBS,
     // whose own descriptor has flags of its own.
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(lineFd, F_SETFD, FD_CLOEXEC);
     TakeLine(receiver, room);
     return true;
 }

@@ -19,9 +19,14 @@ enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 // operating system, whose flow control holds the caller back. False when it cannot be
 // opened.
 bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
+// Notes the descriptors the program was started with, before it opens any of its own:
+// only one of those can be the descriptor a BBS left open for the door.
+void LineNoteHandedOver();
 // Takes the descriptor the BBS left open for the door as the line (it is never opened
-// by name), with telnet framing both ways when telnet is set. False when it is not an
-// open socket, terminal or pipe.
+// by name), with telnet framing both ways when telnet is set. False when it is not one
+// the program was started with, or not an open socket with a caller at its other end,
+// terminal or pipe. A caller on standard error moves to a descriptor of the door's own,
+// and standard error goes to /dev/null, so that nothing written there reaches him.
 bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room);
 // The receiver has room again after it was full.
 void LineRoomFreed();
