@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -327,6 +329,103 @@ TEST(Door32Line, ACallerOnStandardErrorGetsNothingWrittenThere) {
     ASSERT_TRUE(caller.ReadSome(1000));
     EXPECT_EQ(caller.Received.substr(caller.Received.size() - 3), "BBS");
     close(start.Handle);
+}
+
+const std::string F1 = "\x1bOP";
+
+// Writes all of bytes to fd as fast as the door's side takes them, never blocking.
+bool WriteBurst(int fd, const std::string& bytes) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    size_t done = 0;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (done < bytes.size() && Clock::now() < end) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        pollfd p{fd, POLLOUT, 0};
+        if (done < bytes.size()) poll(&p, 1, 50);
+    }
+    fcntl(fd, F_SETFL, flags);
+    return done == bytes.size();
+}
+
+// The caller types 8 KB of Q, eight times the door's receive ring, while the operator
+// is in his shell: the ring fills, and the line holds the rest. None of it is a key
+// once the shell has ended (one would end the call), and the caller's next key works.
+// On a telnet line the burst ends in the middle of a command whose last byte, a Q too,
+// comes only after the shell.
+TEST(Door32Line, KeysTypedDuringTheShellAreDroppedWhole) {
+    enum class Kind { Pty, Socket, TelnetSocket };
+    struct Case {
+        const char* What;
+        Kind Line;
+        bool Watcher;  // the shell runs in a watcher's terminal, else in the door's own
+    } cases[] = {
+        {"a serial line (a pty), the shell on the door's terminal", Kind::Pty, false},
+        {"a socket, the shell in a watcher", Kind::Socket, true},
+        {"a telnet socket, the shell on the door's terminal", Kind::TelnetSocket, false},
+        {"a telnet socket, the shell in a watcher", Kind::TelnetSocket, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const bool telnet = c.Line == Kind::TelnetSocket;
+        ScratchDirectory dir;
+        LayOut(dir, telnet ? 2 : 1, Handle);
+        dir.Write("shell.sh", "#!/bin/sh\necho SHELL-MARKER\nread answer\n");
+        chmod((dir.Path() + "/shell.sh").c_str(), 0755);
+        const std::vector<std::pair<std::string, std::string>> shell = {{"SHELL", dir.Path() + "/shell.sh"},
+                                                                          {"COMSPEC", ""}};
+        DoorProcess door;  // its pty is the operator's terminal, unless a watcher has the shell
+        Connection caller;
+        DoorStart start{dir.Path(), {"-3"}, shell};
+        if (c.Line == Kind::Pty) {
+            int lineEnd = -1;
+            ASSERT_EQ(openpty(&caller.Fd, &lineEnd, nullptr, nullptr, nullptr), 0);
+            fcntl(caller.Fd, F_SETFD, FD_CLOEXEC);
+            fcntl(lineEnd, F_SETFD, FD_CLOEXEC);
+            start.Handle = lineEnd;
+        } else {
+            Connect(caller, start);
+        }
+        start.PtyIsTerminal = !c.Watcher;
+        StartDoor(door, start);
+        close(start.Handle);
+        ASSERT_TRUE(caller.ReadUntil("Choice: "));
+        caller.Type("c");
+        ASSERT_TRUE(caller.ReadUntil("Quit to BBS"));
+
+        DoorProcess watcher;
+        DoorProcess& shellTerminal = c.Watcher ? watcher : door;
+        if (c.Watcher) {
+            DoorStart watch{dir.Path(), {"2"}, shell};
+            watch.Program = TAVORELL_WATCH_BINARY;
+            watch.Environment.emplace_back("TAVORELL_CHARSET", "cp437");
+            StartDoor(watcher, watch);
+            ASSERT_TRUE(watcher.ReadUntil("Quit to BBS"));
+        } else {
+            ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+        }
+        shellTerminal.Type(F1);
+        ASSERT_TRUE(shellTerminal.ReadUntil("SHELL-MARKER"));
+        ASSERT_TRUE(caller.ReadUntil("SysOp jumped to DOS - Please wait"));
+
+        ASSERT_TRUE(WriteBurst(caller.Fd, std::string(8192, 'q') + (telnet ? Iac + "\xFD" : "")));
+        shellTerminal.Drain(0.3);
+        shellTerminal.Type("done\r");
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (caller.RowsShow("SysOp jumped to DOS") && Clock::now() < end) caller.ReadSome(50);
+        ASSERT_FALSE(caller.RowsShow("SysOp jumped to DOS"));
+        if (telnet) caller.Type("q");  // the option the burst's last command names
+
+        for (int i = 0; i < 10; ++i) caller.ReadSome(50);
+        EXPECT_TRUE(door.Running());
+        EXPECT_FALSE(caller.RowsShow("I hope you enjoyed"));
+        EXPECT_TRUE(caller.RowsShow("Quit to BBS"));
+        caller.Type("q");
+        EXPECT_TRUE(caller.ReadUntil("I hope you enjoyed your stay"));
+        EXPECT_TRUE(ExitedWithZero(door.Wait()));
+        if (c.Watcher) watcher.Wait();
+    }
 }
 
 }  // namespace

@@ -30,6 +30,14 @@ bool RingEmpty() { return !ComDataReady(); }
 std::string HandleShown() {
     return Door.ComHandle >= 0 ? std::to_string(Door.ComHandle) : "\"" + Door.ComHandleText + "\"";
 }
+
+// Called by the line's receiver, which alone fills the ring, at the moment it has thrown
+// away what the line held: no byte it takes later is lost with these.
+void EmptyRing() {
+    std::lock_guard<std::mutex> guard(Ring.Lock);
+    Ring.Head = Ring.Tail;
+    Ring.Count = 0;
+}
 }  // namespace
 
 ReceiveRing& ComRing() { return Ring; }
@@ -109,6 +117,8 @@ void ComFlush() {
     }
     if (wasFull) LineRoomFreed();
 }
+
+void ComDiscardInput() { LineDiscardInput(EmptyRing); }
 
 bool ComCarrier() {
     // A local call has no carrier to lose, but the operator's terminal going away ends

@@ -37,10 +37,15 @@ struct LineState {
     std::atomic<bool> PeerGone{false};
     int WakePipe[2] = {-1, -1};  // the receiver tells the door's wait that bytes came
     int StopPipe[2] = {-1, -1};  // the door tells the receiver to finish
-    int RoomPipe[2] = {-1, -1};  // the door tells a full receiver that it has room again
+    // The door asks the receiver: R, it has room again after it was full; D, throw away
+    // what the line holds. The receiver answers a D on AckPipe.
+    int RequestPipe[2] = {-1, -1};
+    int AckPipe[2] = {-1, -1};
     LineReceiver Receiver = nullptr;
     LineRoom Room = nullptr;
+    std::atomic<void (*)()> EmptyReceiver{nullptr};  // for a discard the receiver carries out
     std::thread ReceiverThread;
+    std::atomic<bool> Receiving{false};  // the receiver runs and answers requests
 };
 
 // The descriptors the program was started with, noted before it made any of its own.
@@ -61,6 +66,9 @@ struct FramingState {
 
 constexpr int TickMs = 54;
 constexpr int DrainLimitMs = 2000;
+// The receiver answers a discard within a pass of its loop; this only bounds a wait
+// for one that cannot answer.
+constexpr int DiscardLimitMs = 2000;
 // The door's bytes framed in one send: a few screens, and a bounded buffer.
 constexpr size_t FramedChunk = 16384;
 
@@ -74,8 +82,8 @@ void CloseFd(int& fd) {
 }
 
 void CloseLineFds() {
-    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.RoomPipe[0],
-                    &Line.RoomPipe[1], &Line.OwnFd})
+    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.RequestPipe[0],
+                    &Line.RequestPipe[1], &Line.AckPipe[0], &Line.AckPipe[1], &Line.OwnFd})
         CloseFd(*fd);
 }
 
@@ -110,10 +118,46 @@ void RaiseModemLines(int fd) {
     }
 }
 
+// Reads the requests waiting for the receiver; true when a discard is among them.
+bool TakeRequests() {
+    char requests[64];
+    bool discard = false;
+    for (ssize_t n; (n = read(Line.RequestPipe[0], requests, sizeof requests)) > 0;)
+        for (ssize_t i = 0; i < n; ++i) discard = discard || requests[i] == 'D';
+    return discard;
+}
+
+// Throws away what the operating system holds for the line at this moment, without
+// waiting for more. Only the receiver's thread, or the door while there is none, reads
+// the line. A telnet line's bytes still go through the decoder, so that a command cut
+// by the discard is not taken for keys when its end comes.
+void DiscardHeld() {
+    if (isatty(Line.InFd)) {
+        tcflush(Line.InFd, TCIFLUSH);
+        return;
+    }
+    int held = 0;
+    if (ioctl(Line.InFd, FIONREAD, &held) != 0) return;
+    unsigned char buffer[4096];
+    // No more than is there: a read of bytes that have arrived never blocks.
+    while (held > 0) {
+        const ssize_t n = read(Line.InFd, buffer, std::min(static_cast<size_t>(held), sizeof buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // an end of file or an error is the receiver's to notice
+        if (Framing.Telnet) TelnetDecode(Framing.Decoder, buffer, static_cast<size_t>(n), buffer);
+        held -= static_cast<int>(n);
+    }
+}
+
+void DiscardAll() {
+    DiscardHeld();
+    if (auto empty = Line.EmptyReceiver.load()) empty();
+}
+
 // Plays the part of the receive interrupt: bytes go to the receiver as soon as they
 // arrive, but only as many as it has room for; while it is full the line is not read
 // at all, so the kernel keeps the rest and holds the caller back. The main thread never
-// reads the line.
+// reads the line while this runs; it asks for a discard instead.
 void Receive() {
     unsigned char buffer[256];
     for (;;) {
@@ -121,11 +165,15 @@ void Receive() {
         const size_t room = Line.Room();
         pollfd fds[3] = {{room > 0 ? Line.InFd : -1, POLLIN, 0},
                          {Line.StopPipe[0], POLLIN, 0},
-                         {Line.RoomPipe[0], POLLIN, 0}};
+                         {Line.RequestPipe[0], POLLIN, 0}};
         int ready = poll(fds, 3, -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || fds[1].revents) return;
-        if (fds[2].revents) DrainPipe(Line.RoomPipe[0]);
+        if (fds[2].revents && TakeRequests()) {
+            DiscardAll();
+            [[maybe_unused]] ssize_t w = write(Line.AckPipe[1], "a", 1);
+            continue;  // the room is all there again
+        }
         if (!fds[0].revents) continue;
         ssize_t n = read(Line.InFd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -139,6 +187,11 @@ void Receive() {
         [[maybe_unused]] ssize_t w = write(Line.WakePipe[1], "r", 1);
         if (n <= 0) return;
     }
+}
+
+void RunReceiver() {
+    Receive();
+    Line.Receiving = false;
 }
 
 bool OpenFds(const std::string& name) {
@@ -209,7 +262,7 @@ int OffStandardError(int fd) {
 
 bool MakeLinePipes() {
     return pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0 &&
-           pipe2(Line.RoomPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+           pipe2(Line.RequestPipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.AckPipe, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
 // The line's modes for the door, once its descriptors are known.
@@ -402,7 +455,39 @@ void LineRoomFreed() {
         return;
     }
     if (!Line.Open) return;
-    [[maybe_unused]] ssize_t w = write(Line.RoomPipe[1], "r", 1);
+    [[maybe_unused]] ssize_t w = write(Line.RequestPipe[1], "R", 1);
+}
+
+void LineDiscardInput(void (*emptyReceiver)()) {
+    if (Fake.Enabled) {
+        if (Framing.Telnet && !Fake.Held.empty()) {
+            auto* held = reinterpret_cast<uint8_t*>(Fake.Held.data());
+            TelnetDecode(Framing.Decoder, held, Fake.Held.size(), held);
+        }
+        Fake.Held.clear();
+        emptyReceiver();
+        return;
+    }
+    Line.EmptyReceiver = emptyReceiver;
+    if (Line.Open && Line.Receiving) {
+        DrainPipe(Line.AckPipe[0]);  // a late answer to an earlier request
+        [[maybe_unused]] ssize_t w = write(Line.RequestPipe[1], "D", 1);
+        for (int waited = 0; waited < DiscardLimitMs; waited += TickMs) {
+            pollfd answer{Line.AckPipe[0], POLLIN, 0};
+            if (poll(&answer, 1, TickMs) > 0) {
+                DrainPipe(Line.AckPipe[0]);
+                return;
+            }
+            // A receiver that has ended (its caller hung up) reads nothing more.
+            if (!Line.Receiving) break;
+        }
+        if (Line.Receiving) {
+            emptyReceiver();  // what the line holds stays: it cannot be read here meanwhile
+            return;
+        }
+    }
+    if (Line.Open) DiscardHeld();
+    emptyReceiver();
 }
 
 void LineClose() {
@@ -458,7 +543,10 @@ int LineWakeFd() {
     if (Fake.Enabled) return -1;
     // The receiver starts with the door's first wait: the caller's first screen is not
     // held up by starting a thread, and what he types meanwhile waits in the kernel.
-    if (Line.Open && !Line.ReceiverThread.joinable()) Line.ReceiverThread = std::thread(Receive);
+    if (Line.Open && !Line.ReceiverThread.joinable()) {
+        Line.Receiving = true;
+        Line.ReceiverThread = std::thread(RunReceiver);
+    }
     return Line.WakePipe[0];
 }
 int LineSendFd() { return Fake.Enabled || !Line.Open ? -1 : Line.OutFd; }
