@@ -4,8 +4,12 @@
 #include "door/commandline.h"
 #include "game/program.h"
 #include "platform/host.h"
+#include "platform/line.h"
 
 int main(int argc, char** argv) {
+    // Before the door makes a descriptor of its own, which could take the number of the
+    // caller's line that a drop file names.
+    LineNoteHandedOver();
     ProgramArguments.assign(argv + 1, argv + argc);
     HostStart();
     try {

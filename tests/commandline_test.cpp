@@ -144,7 +144,7 @@ TEST(DropFiles, DoorSys) {
          "Mary O'neil", "Mary O'neil of New YORK, NY at Console", true, 10, 20, 0},
         {Lines({"COM3:", "2400", "", "", "", "", "", "", "", "Bo"}, "\r"), "Bo", "Bo at 2400 bps", false, 0, 0, 0},
         {Lines({"COMX:", "115200", "", "1", "", "", "", "", "", "Al", "", "", "", "", "70000", "", "", "", "x"}),
-         "Al", "Al at 115200 bps", true, 0, 70000 & 0xFFFF, 1},  // a bad port letter changes nothing
+         "Al", "Al at 115200 bps", true, 0, 65535, 1},  // a bad port letter changes nothing
     };
     for (const Case& c : cases) {
         dir.Write("Door.Sys", c.Content);
@@ -419,6 +419,72 @@ TEST(DropFiles, TimeLimitsBeyondTheMinuteCountAreHeldToIt) {
     ASSERT_FALSE(Read({"-D1"}).Reported);
     EXPECT_EQ(Door.BaudRate, 38400u);  // two blanks before BAUD
     EXPECT_EQ(Door.TimeLimit, 32767);
+}
+
+// Every number a drop file gives is held to its field: a speed, node, security level or
+// time limit past the field's range is the field's largest (or smallest) value, never 0
+// and never its low bits.
+TEST(DropFiles, NumbersPastTheirFieldHoldItsNearestValue) {
+    constexpr uint32_t Fastest = 4294967295u;
+    std::string pcboard(128, ' ');
+    pcboard.replace(18, 5, "-9999");
+    pcboard[109] = '\x40';  // 40000 minutes, a field without a sign
+    pcboard[110] = '\x9C';
+    pcboard[125] = '1';
+    std::string pcboardLongest = pcboard;
+    pcboardLongest.replace(18, 5, "99999");
+    pcboardLongest[109] = pcboardLongest[110] = '\xFF';
+    struct Case {
+        const char* What;
+        const char* Switch;
+        const char* File;
+        std::string Bytes;
+        uint32_t Speed;
+        int Node, Security, TimeLimit;
+    } cases[] = {
+        {"DOOR.SYS, past the top", "-S", "DOOR.SYS",
+         Lines({"COM1:", "99999999999", "", "70000", "", "", "", "", "", "ANN", "", "", "", "", "4294967296", "", "",
+                "", "4294967295"}),
+         Fastest, 65535, 65535, 32767},
+        {"DOOR.SYS, below the bottom", "-S", "DOOR.SYS",
+         Lines({"COM1:", "-1", "", "-3", "", "", "", "", "", "ANN", "", "", "", "", "-99999999999", "", "", "",
+                "-99999999999"}),
+         0, 0, 0, -32768},
+        {"DOOR.SYS, hexadecimal past the top", "-S", "DOOR.SYS",
+         Lines({"COM1:", "$123456789", "", "$10000", "", "", "", "", "", "ANN", "", "", "", "", "$FFFFFFFFFF", "", "",
+                "", "$8000"}),
+         Fastest, 65535, 65535, 32767},
+        {"DORINFO1.DEF, past the top", "-D1", "DORINFO1.DEF",
+         Lines({"B", "S", "O", "COM1", "5000000000 BAUD,N,8,1", "", "A", "B", "", "", "65536", "99999999999999999999"}),
+         Fastest, 1, 65535, 32767},
+        {"DORINFO1.DEF, below the bottom", "-D1", "DORINFO1.DEF",
+         Lines({"B", "S", "O", "COM1", "-2400 BAUD,N,8,1", "", "A", "B", "", "", "-1", "-2147483649"}), 0, 1, 0,
+         -32768},
+        {"PCBOARD.SYS, 40000 minutes and a negative speed", "-P", "PCBOARD.SYS", pcboard, 0, 1, 0, 32767},
+        {"PCBOARD.SYS, the largest minutes its field holds", "-P", "PCBOARD.SYS", pcboardLongest, 99999, 1, 0, 32767},
+        {"CHAIN.TXT, past the top", "-W", "CHAIN.TXT",
+         Lines({"1", "ADA", "", "", "", "", "", "", "", "", "100000", "", "", "", "1", "999999999999999", "", "", "",
+                "4294967296", "1"}),
+         Fastest, 1, 65535, 32767},
+        {"CHAIN.TXT, below the bottom", "-W", "CHAIN.TXT",
+         Lines({"1", "ADA", "", "", "", "", "", "", "", "", "-100000", "", "", "", "1", "-999999999999999.5", "", "",
+                "", "-14400", "1"}),
+         0, 1, 0, -32768},
+        {"DOOR32.SYS, past the top", "-3", "DOOR32.SYS",
+         Lines({"2", "5", "99999999999999999999", "X", "1", "ANN", "a", "65536", "2147483648", "1", "4294967296"}),
+         Fastest, 65535, 65535, 32767},
+        {"DOOR32.SYS, below the bottom", "-3", "DOOR32.SYS",
+         Lines({"2", "5", "-38400", "X", "1", "ANN", "a", "-100", "-4294967296", "1", "-2"}), 0, 0, 0, -32768},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        dir.Write(c.File, c.Bytes);
+        ASSERT_FALSE(Read({c.Switch}).Reported) << c.What;
+        EXPECT_EQ(Door.BaudRate, c.Speed) << c.What;
+        EXPECT_EQ(Door.NodeNumber, c.Node) << c.What;
+        EXPECT_EQ(Door.SecurityLevel, c.Security) << c.What;
+        EXPECT_EQ(Door.TimeLimit, c.TimeLimit) << c.What;
+    }
 }
 
 TEST(DropFiles, ADropFileThatCannotBeReadIsReported) {

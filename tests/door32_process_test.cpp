@@ -1,9 +1,13 @@
 // The real door started with -3 as a BBS of 32-bit doors starts it: the caller's
 // connection an open descriptor the door inherits, a telnet socket or a serial line (a
 // pty here).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,15 +29,17 @@ constexpr int Handle = 20;
 
 using Clock = std::chrono::steady_clock;
 
-std::string Door32Sys(int commType, int handle) {
+std::string Door32Sys(int commType, const std::string& handle) {
     std::string text;
-    for (const std::string& line : {std::to_string(commType), std::to_string(handle), std::string("38400"),
+    for (const std::string& line : {std::to_string(commType), handle, std::string("38400"),
                                     std::string("Talisman v0.51"), std::string("7"), std::string("ANN LEE"),
                                     std::string("annie"), std::string("100"), std::string("60"), std::string("1"),
                                     std::string("2")})
         text += line + "\r\n";
     return text;
 }
+
+std::string Door32Sys(int commType, int handle) { return Door32Sys(commType, std::to_string(handle)); }
 
 // A picture with CP437 255s in it, which a telnet caller must get doubled.
 const std::string BoardPicture = "BOARD \xFF\xFF\xFE\xFF\r\n";
@@ -220,37 +226,205 @@ TEST(Door32Line, CallerLeavingEndsTheCallAtOnceAndTouchesNoFile) {
     }
 }
 
-// Nothing goes to the descriptor: the report is for the operator and the BBS's log.
+// The test's end of a socket that is no caller's connection, given to the door.
+int ListeningSocket() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Nothing goes to the descriptor: the report is for the operator and the BBS's log. A
+// line 2 that is no number is no descriptor at all (it used to be 0, the door's own
+// standard input), and one that the door's own pipes have taken is none the BBS gave.
 TEST(Door32Line, AHandleThatIsNoCallersLineIsReportedBeforeAnythingIsSent) {
     ASSERT_EQ(fcntl(200, F_GETFD), -1);  // not open here, so not in the door either
+    enum class Given { Nothing, File, DevNull, Caller, Listening, Unconnected };
     struct Case {
         const char* What;
-        int Number;
-        const char* Opened;  // a file the test opens as that descriptor, or nullptr
+        std::string Line2;
+        std::string Shown;  // in the report's "(handle ...)"
+        Given Handle;       // what the door gets as descriptor 20
     } cases[] = {
-        {"a closed descriptor", 200, nullptr},
-        {"a regular file", Handle, "caller.txt"},
-        {"a device that is no terminal", Handle, "/dev/null"},
+        {"a closed descriptor", "200", "200", Given::Nothing},
+        {"a regular file", "20", "20", Given::File},
+        {"a device that is no terminal", "20", "20", Given::DevNull},
+        {"an empty line", "", "\"\"", Given::Nothing},
+        {"letters", "abc", "\"abc\"", Given::Nothing},
+        // A caller waits on 20: neither the digits before the letter nor the low bits count.
+        {"a number with a letter after it", "20x", "\"20x\"", Given::Caller},
+        {"a number past 32 bits", "4294967316", "\"4294967316\"", Given::Caller},
+        {"control bytes", "2\x1b[2J0\a", "\"2[2J0\"", Given::Caller},
+        // Nothing was handed over but 0, 1 and 2: 3 and 4 are the door's own signal pipe.
+        {"the door's own pipe's end it reads", "3", "3", Given::Nothing},
+        {"the door's own pipe's end it writes", "4", "4", Given::Nothing},
+        {"a listening socket", "20", "20", Given::Listening},
+        {"a socket never connected", "20", "20", Given::Unconnected},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
-        dir.Write("DOOR32.SYS", Door32Sys(2, c.Number));
+        dir.Write("DOOR32.SYS", Door32Sys(2, c.Line2));
         DoorProcess door;
+        Connection caller;
         DoorStart start{dir.Path(), {"-3"}};
         start.PtyIsTerminal = false;
-        if (c.Opened) start.Handle = open(c.Opened, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        switch (c.Handle) {
+            case Given::Nothing: break;
+            case Given::File: start.Handle = open("caller.txt", O_RDWR | O_CREAT | O_CLOEXEC, 0644); break;
+            case Given::DevNull: start.Handle = open("/dev/null", O_RDWR | O_CLOEXEC); break;
+            case Given::Caller: Connect(caller, start); break;
+            case Given::Listening: start.Handle = ListeningSocket(); break;
+            case Given::Unconnected: start.Handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); break;
+        }
+        if (c.Handle != Given::Nothing) {
+            ASSERT_GE(start.Handle, 0) << c.What;
+        }
         StartDoor(door, start);
         EXPECT_TRUE(ExitedWithZero(door.Wait())) << c.What;
         if (start.Handle >= 0) close(start.Handle);
         EXPECT_NE(door.Piped.find("ERROR CODE: 10\n"), std::string::npos) << c.What << "\n" << door.Piped;
-        EXPECT_NE(door.Piped.find("\nInvalid port setting(s) in DOOR32.SYS (handle " + std::to_string(c.Number) +
-                                  ").\n"),
+        EXPECT_NE(door.Piped.find("\nInvalid port setting(s) in DOOR32.SYS (handle " + c.Shown + ").\n"),
                   std::string::npos)
             << c.What << "\n" << door.Piped;
         EXPECT_EQ(door.Output, "") << c.What;
-        if (c.Opened && c.Opened[0] != '/') {
-            EXPECT_EQ(dir.Read(c.Opened), "") << c.What;
+        if (c.Handle == Given::File) {
+            EXPECT_EQ(dir.Read("caller.txt"), "") << c.What;
         }
+        if (caller.Fd >= 0) {
+            EXPECT_FALSE(caller.ReadSome(0)) << c.What;
+            EXPECT_EQ(caller.Received, "") << c.What;
+        }
+    }
+}
+
+// Standard error as the caller's line: whatever is written there once the door has the
+// line (here a library that writes to it as the program ends) goes nowhere, and the
+// BBS's descriptor still reaches the caller afterwards.
+TEST(Door32Line, ACallerOnStandardErrorGetsNothingWrittenThere) {
+    ScratchDirectory dir;
+    LayOut(dir, 2, STDERR_FILENO);
+    DoorProcess door;
+    Connection caller;
+    DoorStart start{dir.Path(), {"-3"}, {{"LD_PRELOAD", STDERR_AT_EXIT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
+    Connect(caller, start);
+    start.HandleNumber = STDERR_FILENO;
+    StartDoor(door, start);
+    ASSERT_TRUE(caller.ReadUntil("Choice: "));
+    caller.Type("c");
+    ASSERT_TRUE(caller.ReadUntil("Quit to BBS"));
+    caller.Type("q");
+    EXPECT_TRUE(ExitedWithZero(door.Wait()));
+    while (caller.ReadSome(100)) {
+    }
+    EXPECT_EQ(caller.Received.find("AT EXIT"), std::string::npos);
+    const std::string farewell = FarewellBytes("Ann Lee", "");
+    ASSERT_GE(caller.Received.size(), farewell.size());
+    EXPECT_EQ(caller.Received.substr(caller.Received.size() - farewell.size()), farewell);
+    ASSERT_EQ(write(start.Handle, "BBS", 3), 3);
+    ASSERT_TRUE(caller.ReadSome(1000));
+    EXPECT_EQ(caller.Received.substr(caller.Received.size() - 3), "BBS");
+    close(start.Handle);
+}
+
+const std::string F1 = "\x1bOP";
+
+// Writes all of bytes to fd as fast as the door's side takes them, never blocking.
+bool WriteBurst(int fd, const std::string& bytes) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    size_t done = 0;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (done < bytes.size() && Clock::now() < end) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        pollfd p{fd, POLLOUT, 0};
+        if (done < bytes.size()) poll(&p, 1, 50);
+    }
+    fcntl(fd, F_SETFL, flags);
+    return done == bytes.size();
+}
+
+// The caller types 8 KB of Q, eight times the door's receive ring, while the operator
+// is in his shell: the ring fills, and the line holds the rest. None of it is a key
+// once the shell has ended (one would end the call), and the caller's next key works.
+// On a telnet line the burst ends in the middle of a command whose last byte, a Q too,
+// comes only after the shell.
+TEST(Door32Line, KeysTypedDuringTheShellAreDroppedWhole) {
+    enum class Kind { Pty, Socket, TelnetSocket };
+    struct Case {
+        const char* What;
+        Kind Line;
+        bool Watcher;  // the shell runs in a watcher's terminal, else in the door's own
+    } cases[] = {
+        {"a serial line (a pty), the shell on the door's terminal", Kind::Pty, false},
+        {"a socket, the shell in a watcher", Kind::Socket, true},
+        {"a telnet socket, the shell on the door's terminal", Kind::TelnetSocket, false},
+        {"a telnet socket, the shell in a watcher", Kind::TelnetSocket, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const bool telnet = c.Line == Kind::TelnetSocket;
+        ScratchDirectory dir;
+        LayOut(dir, telnet ? 2 : 1, Handle);
+        dir.Write("shell.sh", "#!/bin/sh\necho SHELL-MARKER\nread answer\n");
+        chmod((dir.Path() + "/shell.sh").c_str(), 0755);
+        const std::vector<std::pair<std::string, std::string>> shell = {{"SHELL", dir.Path() + "/shell.sh"},
+                                                                          {"COMSPEC", ""}};
+        DoorProcess door;  // its pty is the operator's terminal, unless a watcher has the shell
+        Connection caller;
+        DoorStart start{dir.Path(), {"-3"}, shell};
+        if (c.Line == Kind::Pty) {
+            int lineEnd = -1;
+            ASSERT_EQ(openpty(&caller.Fd, &lineEnd, nullptr, nullptr, nullptr), 0);
+            fcntl(caller.Fd, F_SETFD, FD_CLOEXEC);
+            fcntl(lineEnd, F_SETFD, FD_CLOEXEC);
+            start.Handle = lineEnd;
+        } else {
+            Connect(caller, start);
+        }
+        start.PtyIsTerminal = !c.Watcher;
+        StartDoor(door, start);
+        close(start.Handle);
+        ASSERT_TRUE(caller.ReadUntil("Choice: "));
+        caller.Type("c");
+        ASSERT_TRUE(caller.ReadUntil("Quit to BBS"));
+
+        DoorProcess watcher;
+        DoorProcess& shellTerminal = c.Watcher ? watcher : door;
+        if (c.Watcher) {
+            DoorStart watch{dir.Path(), {"2"}, shell};
+            watch.Program = TAVORELL_WATCH_BINARY;
+            watch.Environment.emplace_back("TAVORELL_CHARSET", "cp437");
+            StartDoor(watcher, watch);
+            ASSERT_TRUE(watcher.ReadUntil("Quit to BBS"));
+        } else {
+            ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+        }
+        shellTerminal.Type(F1);
+        ASSERT_TRUE(shellTerminal.ReadUntil("SHELL-MARKER"));
+        ASSERT_TRUE(caller.ReadUntil("SysOp jumped to DOS - Please wait"));
+
+        ASSERT_TRUE(WriteBurst(caller.Fd, std::string(8192, 'q') + (telnet ? Iac + "\xFD" : "")));
+        shellTerminal.Drain(0.3);
+        shellTerminal.Type("done\r");
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (caller.RowsShow("SysOp jumped to DOS") && Clock::now() < end) caller.ReadSome(50);
+        ASSERT_FALSE(caller.RowsShow("SysOp jumped to DOS"));
+        if (telnet) caller.Type("q");  // the option the burst's last command names
+
+        for (int i = 0; i < 10; ++i) caller.ReadSome(50);
+        EXPECT_TRUE(door.Running());
+        EXPECT_FALSE(caller.RowsShow("I hope you enjoyed"));
+        EXPECT_TRUE(caller.RowsShow("Quit to BBS"));
+        caller.Type("q");
+        EXPECT_TRUE(caller.ReadUntil("I hope you enjoyed your stay"));
+        EXPECT_TRUE(ExitedWithZero(door.Wait()));
+        if (c.Watcher) watcher.Wait();
     }
 }
 

@@ -65,6 +65,14 @@ TEST(Door32Sys, Fields) {
         {"an unknown comm type changes nothing", {"-3"}, "DOOR32.SYS",
          Lines({"3", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), true, false, 8, false, "Cy", 10, 5, 6,
          "Cy at 2400 bps"},
+        // Past 32 bits a number is no 0, and no local call.
+        {"a comm type past the range changes nothing", {"-S", "-3"}, "DOOR32.SYS",
+         Lines({"4294967296", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, false, 8, false, "Cy",
+         10, 5, 6, "Cy at 2400 bps"},
+        // A line 2 that is no descriptor's number names none, never standard input.
+        {"a handle that is no number", {"-3"}, "DOOR32.SYS",
+         Lines({"2", "20x", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, true, -1, true, "Cy", 10, 5, 6,
+         "Cy at 2400 bps"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "door/comport.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -187,6 +188,34 @@ TEST_F(ShellTest, TheCallerWaitsInABoxWhileTheCommandProcessorRuns) {
         EXPECT_EQ(sent.substr(0, 3 + BoxBytes().size()), E + "[s" + BoxBytes()) << c.What;
         EXPECT_EQ(sent.substr(sent.size() - 3), E + "[u") << c.What;
         ExpectScreensAsBefore(c.What);
+    }
+}
+
+// A burst longer than the ring: what the ring cannot take waits in the line, and goes
+// with the rest. On a telnet line the command the burst ends in is still one: its
+// option byte, which comes after the shell, is no key.
+TEST_F(ShellTest, ABurstLongerThanTheRingIsDroppedWhole) {
+    comspec.Set(Path("fake-comspec"));
+    struct Case {
+        const char* What;
+        bool Telnet;
+        std::string Burst, After;
+    } cases[] = {
+        {"a plain line", false, std::string(5000, 'q'), "x"},
+        {"a telnet line, a command cut at the end", true, std::string(5000, 'q') + "\xFF\xFD", "qx"},
+    };
+    for (const Case& c : cases) {
+        Start(true, {Key(F1), RunCheck([&] { FakeLineReceive(c.Burst); }), Caller(c.After)});
+        if (c.Telnet) {
+            ComClose();
+            Door.ComByHandle = true;
+            Door.ComHandle = 5;
+            Door.ComTelnet = true;
+            ComOpen();
+        }
+        EXPECT_EQ(DoorReadKey(), 'x') << c.What;
+        EXPECT_TRUE(FakeLine().Held.empty()) << c.What;
+        EXPECT_FALSE(ComDataReady()) << c.What;
     }
 }
 

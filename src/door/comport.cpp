@@ -24,6 +24,20 @@ void ResetRing() {
 uint16_t Advance(uint16_t position) { return position == RxBufferSize ? 1 : static_cast<uint16_t>(position + 1); }
 
 bool RingEmpty() { return !ComDataReady(); }
+
+// A line 2 that is no descriptor's number is shown as written, in quotes, so that an
+// empty one shows too.
+std::string HandleShown() {
+    return Door.ComHandle >= 0 ? std::to_string(Door.ComHandle) : "\"" + Door.ComHandleText + "\"";
+}
+
+// Called by the line's receiver, which alone fills the ring, at the moment it has thrown
+// away what the line held: no byte it takes later is lost with these.
+void EmptyRing() {
+    std::lock_guard<std::mutex> guard(Ring.Lock);
+    Ring.Head = Ring.Tail;
+    Ring.Count = 0;
+}
 }  // namespace
 
 ReceiveRing& ComRing() { return Ring; }
@@ -49,8 +63,8 @@ void ComOpen() {
     ResetRing();
     HostOnLineIdleCheck(RingEmpty);
     if (Door.ComByHandle) {
-        if (!LineOpenHandle(Door.ComHandle, Door.ComTelnet, ComReceive, ComRoom))
-            ReportDoorError(10, "DOOR32.SYS (handle " + std::to_string(Door.ComHandle) + ")");
+        if (Door.ComHandle < 0 || !LineOpenHandle(Door.ComHandle, Door.ComTelnet, ComReceive, ComRoom))
+            ReportDoorError(10, "DOOR32.SYS (handle " + HandleShown() + ")");
         return;
     }
     std::string name = ComLineName();
@@ -103,6 +117,8 @@ void ComFlush() {
     }
     if (wasFull) LineRoomFreed();
 }
+
+void ComDiscardInput() { LineDiscardInput(EmptyRing); }
 
 bool ComCarrier() {
     // A local call has no carrier to lose, but the operator's terminal going away ends

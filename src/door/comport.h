@@ -38,4 +38,7 @@ size_t ComRoom();
 bool ComDataReady();
 uint8_t ComReadByte();
 void ComFlush();
+// Everything the caller has sent that the door has not read, the ring and what the
+// line still holds, is dropped; what he sends from now on is kept.
+void ComDiscardInput();
 bool ComCarrier();

@@ -37,15 +37,50 @@ std::string TwoFieldName(const std::string& first, const std::string& second, si
     return Cut(TrimBlanks(PlainText(first) + " " + PlainText(second)), maximum);
 }
 
+// A number of a drop file without the 32-bit bound of the number rule: decimal digits
+// past it, or more hexadecimal digits than fill it, count as a number beyond the range
+// of every field, of its sign. Anything that is no number is 0, as ever.
+int64_t WideNumber(std::string_view text) {
+    constexpr int64_t Beyond = int64_t{1} << 40;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const bool hexadecimal = i < text.size() && text[i] == '$';
+    if (hexadecimal) ++i;
+    int64_t magnitude = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits) {
+        const int digit = hexadecimal ? HexDigit(text[i]) : text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1;
+        if (digit < 0) break;
+        magnitude = std::min(magnitude * (hexadecimal ? 16 : 10) + digit, Beyond);
+    }
+    if (digits == 0 || i < text.size()) return 0;
+    // Eight hexadecimal digits fill the width, as the rule reads them: $FFFFFFFF is -1.
+    if (hexadecimal && digits <= 8) return NumberValue(text);
+    return negative ? -magnitude : magnitude;
+}
+
+// A drop file's number held to the range of its field: a number past it is the nearest
+// value the field holds, never 0 or its low bits.
+int64_t FieldNumber(std::string_view text, int64_t least, int64_t most) {
+    return std::clamp(WideNumber(text), least, most);
+}
+
+uint16_t Unsigned16(std::string_view text) {
+    return static_cast<uint16_t>(FieldNumber(text, 0, std::numeric_limits<uint16_t>::max()));
+}
+
+uint32_t Speed(std::string_view text) {
+    return static_cast<uint32_t>(FieldNumber(text, 0, std::numeric_limits<uint32_t>::max()));
+}
+
 // The minutes a caller may stay, held to what the door's minute count can take; a
 // larger limit must not wrap round to a call that is over before it starts.
 int16_t Minutes(int64_t minutes) {
     return static_cast<int16_t>(std::clamp<int64_t>(minutes, std::numeric_limits<int16_t>::min(),
                                                     std::numeric_limits<int16_t>::max()));
 }
-
-// Numbers of the drop files keep their low 16 bits.
-uint16_t Low16(std::string_view text) { return static_cast<uint16_t>(NumberValue(text) & 0xFFFF); }
 
 void SetPortFromDigit(char digit) {
     if (digit == '0') {
@@ -60,6 +95,20 @@ void SetPortFromDigit(char digit) {
 // The port field of a text line: its 4th character, as in COM1:.
 void SetPortFromLine(const std::string* line) {
     if (line && line->size() >= 4) SetPortFromDigit((*line)[3]);
+}
+
+// A descriptor's number: decimal digits and nothing else, no sign and no "$"; -1 when the
+// text names none. A number read by the rule would take "" or "abc" for descriptor 0,
+// the door's own standard input.
+int32_t HandleNumber(std::string_view text) {
+    if (text.empty()) return -1;
+    int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+        if (number > std::numeric_limits<int32_t>::max()) return -1;
+    }
+    return static_cast<int32_t>(number);
 }
 
 // A fixed-width field: NULs before it and blanks and tabs around it are no part of it.
@@ -83,8 +132,9 @@ int64_t WholeMinutes(std::string_view text) {
         for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, scale /= 10)
             seconds += (text[i] - '0') * scale;
     }
-    if (digits == 0 || i < text.size() || seconds / 60 > 2147483647.0) return 0;
-    auto minutes = static_cast<int64_t>(seconds / 60);
+    if (digits == 0 || i < text.size()) return 0;
+    // Beyond any limit the door can count, and still a whole number.
+    const auto minutes = static_cast<int64_t>(std::min(seconds / 60, 1e15));
     return negative ? -minutes : minutes;
 }
 
@@ -115,12 +165,12 @@ bool ReadDorinfo(const std::string& path, int node) {
     if (auto l = LineAt(lines, 5)) {
         // The speed is the number before the first blank: 2400 BAUD,N,8,1 gives 2400.
         std::string speed = l->substr(0, l->find_first_of(" \t"));
-        Door.BaudRate = static_cast<uint32_t>(NumberValue(speed));
+        Door.BaudRate = Speed(speed);
     }
     if (LineAt(lines, 8)) Door.UserName = TwoFieldName(lines[6], lines[7], 39);
     if (auto l = LineAt(lines, 9)) Door.UserLocation = Cut(LocationCase(PlainText(*l)), 35);
-    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
-    if (auto l = LineAt(lines, 12)) Door.TimeLimit = Minutes(NumberValue(*l));
+    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Unsigned16(*l);
+    if (auto l = LineAt(lines, 12)) Door.TimeLimit = Minutes(WideNumber(*l));
     Door.NodeNumber = static_cast<uint16_t>(node);
     return true;
 }
@@ -129,12 +179,12 @@ bool ReadDoorSys(const std::string& path) {
     Lines lines;
     if (!ReadFields(path, 19, lines)) return false;
     SetPortFromLine(LineAt(lines, 1));
-    if (auto l = LineAt(lines, 2)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
-    if (auto l = LineAt(lines, 4)) Door.NodeNumber = Low16(*l);
+    if (auto l = LineAt(lines, 2)) Door.BaudRate = Speed(*l);
+    if (auto l = LineAt(lines, 4)) Door.NodeNumber = Unsigned16(*l);
     if (auto l = LineAt(lines, 10)) Door.UserName = Cut(PlainText(*l), 39);
     if (auto l = LineAt(lines, 11)) Door.UserLocation = Cut(LocationCase(PlainText(*l)), 35);
-    if (auto l = LineAt(lines, 15)) Door.SecurityLevel = Low16(*l);
-    if (auto l = LineAt(lines, 19)) Door.TimeLimit = Minutes(NumberValue(*l));
+    if (auto l = LineAt(lines, 15)) Door.SecurityLevel = Unsigned16(*l);
+    if (auto l = LineAt(lines, 19)) Door.TimeLimit = Minutes(WideNumber(*l));
     return true;
 }
 
@@ -142,11 +192,11 @@ bool ReadPcboardSys(const std::string& path) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return false;
     auto has = [&](size_t offset, size_t width) { return bytes.size() >= offset + width; };
-    if (has(18, 5)) Door.BaudRate = static_cast<uint32_t>(NumberValue(Trim(bytes.substr(18, 5))));
+    if (has(18, 5)) Door.BaudRate = Speed(Trim(bytes.substr(18, 5)));
     if (has(84, 25)) Door.UserName = Cut(PlainText(Trim(bytes.substr(84, 25))), 39);
-    if (has(109, 2))
-        Door.TimeLimit = static_cast<int16_t>(static_cast<uint8_t>(bytes[109]) | static_cast<uint8_t>(bytes[110]) << 8);
-    if (has(111, 1)) Door.NodeNumber = bytes[111] == ' ' ? 1 : Low16(bytes.substr(111, 1));
+    // The minutes are an unsigned binary field: 40000 is a long stay, not a negative one.
+    if (has(109, 2)) Door.TimeLimit = Minutes(static_cast<uint8_t>(bytes[109]) | static_cast<uint8_t>(bytes[110]) << 8);
+    if (has(111, 1)) Door.NodeNumber = bytes[111] == ' ' ? 1 : Unsigned16(bytes.substr(111, 1));
     if (has(125, 1)) SetPortFromDigit(bytes[125]);
     return true;
 }
@@ -158,7 +208,7 @@ bool ReadDoor32Sys(const std::string& path) {
     Lines lines;
     if (!ReadFields(path, 11, lines)) return false;
     if (auto l = LineAt(lines, 1)) {
-        const int32_t type = NumberValue(*l);
+        const int64_t type = WideNumber(*l);
         if (type == 0) {
             Door.LocalMode = true;
             Door.ComByHandle = false;
@@ -168,12 +218,15 @@ bool ReadDoor32Sys(const std::string& path) {
             Door.ComTelnet = type == 2;
         }
     }
-    if (auto l = LineAt(lines, 2)) Door.ComHandle = NumberValue(*l);
-    if (auto l = LineAt(lines, 3)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
+    if (auto l = LineAt(lines, 2)) {
+        Door.ComHandle = HandleNumber(*l);
+        Door.ComHandleText = Cut(PlainText(*l), 20);
+    }
+    if (auto l = LineAt(lines, 3)) Door.BaudRate = Speed(*l);
     if (auto l = LineAt(lines, 6)) Door.UserName = Cut(PlainText(*l), 39);
-    if (auto l = LineAt(lines, 8)) Door.SecurityLevel = Low16(*l);
-    if (auto l = LineAt(lines, 9)) Door.TimeLimit = Minutes(NumberValue(*l));
-    if (auto l = LineAt(lines, 11)) Door.NodeNumber = Low16(*l);
+    if (auto l = LineAt(lines, 8)) Door.SecurityLevel = Unsigned16(*l);
+    if (auto l = LineAt(lines, 9)) Door.TimeLimit = Minutes(WideNumber(*l));
+    if (auto l = LineAt(lines, 11)) Door.NodeNumber = Unsigned16(*l);
     Door.UserLocation.clear();
     return true;
 }
@@ -182,10 +235,10 @@ bool ReadChainTxt(const std::string& path) {
     Lines lines;
     if (!ReadFields(path, 23, lines)) return false;
     if (auto l = LineAt(lines, 2)) Door.UserName = Cut(PlainText(*l), 39);
-    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Low16(*l);
+    if (auto l = LineAt(lines, 11)) Door.SecurityLevel = Unsigned16(*l);
     if (auto l = LineAt(lines, 15)) Door.LocalMode = !l->empty() && (*l)[0] == '0';
     if (auto l = LineAt(lines, 16)) Door.TimeLimit = Minutes(WholeMinutes(*l));
-    if (auto l = LineAt(lines, 20)) Door.BaudRate = static_cast<uint32_t>(NumberValue(*l));
+    if (auto l = LineAt(lines, 20)) Door.BaudRate = Speed(*l);
     if (auto l = LineAt(lines, 21); l && !l->empty() && (*l)[0] >= '1' && (*l)[0] <= '4') {
         Door.ComIndex = static_cast<uint16_t>((*l)[0] - '1');
         if ((*l)[0] == '2' || (*l)[0] == '4') Door.ComIrq = 3;

@@ -44,7 +44,8 @@ struct DoorSession {
     // DOOR32.SYS: the caller's line is a descriptor the BBS left open for the door,
     // ComHandle, with telnet framing on it when ComTelnet; no port is opened by name.
     bool ComByHandle = false;
-    int32_t ComHandle = -1;
+    int32_t ComHandle = -1;       // -1 when the drop file names no descriptor
+    std::string ComHandleText;    // what it named instead, for the error report
     bool ComTelnet = false;
 
     // Screen and keys

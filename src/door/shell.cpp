@@ -57,12 +57,13 @@ void DoorShell() {
     DoorLocalWrite(notice, true);
     DoorLocalWrite("", true);
     RunOperatorShell(notice);
+    // What the caller typed meanwhile is dropped, all of it: a burst longer than the
+    // ring waits in the line as well. What he types from here on is his.
+    ComDiscardInput();
     RestoreScreenImage("SCREEN.IMG");
     Door.StatusLineHandler();
     RepaintScreenImage("WINDOW.IMG");
     // After the repaint, which leaves the cursor behind the box on both screens.
     DoorRestoreCursor();
-    // What the caller typed meanwhile is dropped.
-    ComFlush();
     Door.SysopKeysEnabled = sysopKeys;
 }

@@ -1,8 +1,11 @@
 #include "platform/line.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/clock.h"
@@ -33,10 +37,21 @@ struct LineState {
     std::atomic<bool> PeerGone{false};
     int WakePipe[2] = {-1, -1};  // the receiver tells the door's wait that bytes came
     int StopPipe[2] = {-1, -1};  // the door tells the receiver to finish
-    int RoomPipe[2] = {-1, -1};  // the door tells a full receiver that it has room again
+    // The door asks the receiver: R, it has room again after it was full; D, throw away
+    // what the line holds. The receiver answers a D on AckPipe.
+    int RequestPipe[2] = {-1, -1};
+    int AckPipe[2] = {-1, -1};
     LineReceiver Receiver = nullptr;
     LineRoom Room = nullptr;
+    std::atomic<void (*)()> EmptyReceiver{nullptr};  // for a discard the receiver carries out
     std::thread ReceiverThread;
+    std::atomic<bool> Receiving{false};  // the receiver runs and answers requests
+};
+
+// The descriptors the program was started with, noted before it made any of its own.
+struct HandedOverState {
+    bool Noted = false;
+    std::vector<int> Fds;
 };
 
 // The telnet framing of the line, the same for the real one and the fake.
@@ -51,11 +66,15 @@ struct FramingState {
 
 constexpr int TickMs = 54;
 constexpr int DrainLimitMs = 2000;
+// The receiver answers a discard within a pass of its loop; this only bounds a wait
+// for one that cannot answer.
+constexpr int DiscardLimitMs = 2000;
 // The door's bytes framed in one send: a few screens, and a bounded buffer.
 constexpr size_t FramedChunk = 16384;
 
 LineState Line;
 FramingState Framing;
+HandedOverState HandedOver;
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -63,8 +82,8 @@ void CloseFd(int& fd) {
 }
 
 void CloseLineFds() {
-    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.RoomPipe[0],
-                    &Line.RoomPipe[1], &Line.OwnFd})
+    for (int* fd : {&Line.WakePipe[0], &Line.WakePipe[1], &Line.StopPipe[0], &Line.StopPipe[1], &Line.RequestPipe[0],
+                    &Line.RequestPipe[1], &Line.AckPipe[0], &Line.AckPipe[1], &Line.OwnFd})
         CloseFd(*fd);
 }
 
@@ -99,10 +118,46 @@ void RaiseModemLines(int fd) {
     }
 }
 
+// Reads the requests waiting for the receiver; true when a discard is among them.
+bool TakeRequests() {
+    char requests[64];
+    bool discard = false;
+    for (ssize_t n; (n = read(Line.RequestPipe[0], requests, sizeof requests)) > 0;)
+        for (ssize_t i = 0; i < n; ++i) discard = discard || requests[i] == 'D';
+    return discard;
+}
+
+// Throws away what the operating system holds for the line at this moment, without
+// waiting for more. Only the receiver's thread, or the door while there is none, reads
+// the line. A telnet line's bytes still go through the decoder, so that a command cut
+// by the discard is not taken for keys when its end comes.
+void DiscardHeld() {
+    if (isatty(Line.InFd)) {
+        tcflush(Line.InFd, TCIFLUSH);
+        return;
+    }
+    int held = 0;
+    if (ioctl(Line.InFd, FIONREAD, &held) != 0) return;
+    unsigned char buffer[4096];
+    // No more than is there: a read of bytes that have arrived never blocks.
+    while (held > 0) {
+        const ssize_t n = read(Line.InFd, buffer, std::min(static_cast<size_t>(held), sizeof buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // an end of file or an error is the receiver's to notice
+        if (Framing.Telnet) TelnetDecode(Framing.Decoder, buffer, static_cast<size_t>(n), buffer);
+        held -= static_cast<int>(n);
+    }
+}
+
+void DiscardAll() {
+    DiscardHeld();
+    if (auto empty = Line.EmptyReceiver.load()) empty();
+}
+
 // Plays the part of the receive interrupt: bytes go to the receiver as soon as they
 // arrive, but only as many as it has room for; while it is full the line is not read
 // at all, so the kernel keeps the rest and holds the caller back. The main thread never
-// reads the line.
+// reads the line while this runs; it asks for a discard instead.
 void Receive() {
     unsigned char buffer[256];
     for (;;) {
@@ -110,11 +165,15 @@ void Receive() {
         const size_t room = Line.Room();
         pollfd fds[3] = {{room > 0 ? Line.InFd : -1, POLLIN, 0},
                          {Line.StopPipe[0], POLLIN, 0},
-                         {Line.RoomPipe[0], POLLIN, 0}};
+                         {Line.RequestPipe[0], POLLIN, 0}};
         int ready = poll(fds, 3, -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || fds[1].revents) return;
-        if (fds[2].revents) DrainPipe(Line.RoomPipe[0]);
+        if (fds[2].revents && TakeRequests()) {
+            DiscardAll();
+            [[maybe_unused]] ssize_t w = write(Line.AckPipe[1], "a", 1);
+            continue;  // the room is all there again
+        }
         if (!fds[0].revents) continue;
         ssize_t n = read(Line.InFd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -128,6 +187,11 @@ void Receive() {
         [[maybe_unused]] ssize_t w = write(Line.WakePipe[1], "r", 1);
         if (n <= 0) return;
     }
+}
+
+void RunReceiver() {
+    Receive();
+    Line.Receiving = false;
 }
 
 bool OpenFds(const std::string& name) {
@@ -153,17 +217,52 @@ void MakeOutputNonBlocking() {
     fcntl(Line.OutFd, F_SETFL, flags | O_NONBLOCK);
 }
 
+// The program was started with fd open: one of the door's own descriptors that happens
+// to have the number is no caller's line.
+bool WasHandedOver(int fd) {
+    if (!HandedOver.Noted) return true;  // a test that runs the door in its own process
+    return std::find(HandedOver.Fds.begin(), HandedOver.Fds.end(), fd) != HandedOver.Fds.end();
+}
+
+// A socket with a caller at its other end: not one that waits for connections, and not
+// one that never had any.
+bool ConnectedSocket(int fd) {
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening) return false;
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 || errno != ENOTCONN;
+}
+
 // A descriptor that can carry a caller: the BBS's socket, a terminal, or a pipe. A
 // regular file or /dev/null would take the door's screens and give no keys.
 bool UsableHandle(int fd) {
     struct stat status{};
-    if (fd < 0 || fcntl(fd, F_GETFL) == -1 || fstat(fd, &status) != 0) return false;
-    return S_ISSOCK(status.st_mode) || S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd));
+    if (fd < 0 || !WasHandedOver(fd) || fcntl(fd, F_GETFL) == -1 || fstat(fd, &status) != 0) return false;
+    if (S_ISSOCK(status.st_mode)) return ConnectedSocket(fd);
+    return S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd));
+}
+
+// A caller on standard error would get whatever the door or its runtime writes there:
+// the line moves to a descriptor of the door's own, and standard error goes nowhere.
+// The BBS's descriptor stays as it was in the BBS; only the door's copy changes.
+int OffStandardError(int fd) {
+    if (fd != STDERR_FILENO) return fd;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (own < 0 || nowhere < 0 || dup2(nowhere, STDERR_FILENO) < 0) {
+        if (own >= 0) close(own);
+        if (nowhere >= 0) close(nowhere);
+        return -1;
+    }
+    close(nowhere);
+    return own;
 }
 
 bool MakeLinePipes() {
     return pipe2(Line.WakePipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.StopPipe, O_CLOEXEC) == 0 &&
-           pipe2(Line.RoomPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+           pipe2(Line.RequestPipe, O_CLOEXEC | O_NONBLOCK) == 0 && pipe2(Line.AckPipe, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
 // The line's modes for the door, once its descriptors are known.
@@ -286,6 +385,27 @@ void DeliverHeld() {
 
 FakeLineState& FakeLine() { return Fake; }
 
+void LineNoteHandedOver() {
+    HandedOver = HandedOverState{};
+    HandedOver.Noted = true;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        const int listing = dirfd(dir);
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd != listing) HandedOver.Fds.push_back(static_cast<int>(fd));
+        }
+        closedir(dir);
+        return;
+    }
+    // Without /proc each number is asked for, up to the most a process may have open.
+    rlimit limit{};
+    const int most = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur)
+                                                                                      : 65536;
+    for (int fd = 0; fd < most; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) HandedOver.Fds.push_back(fd);
+}
+
 void FakeLineReceive(const std::string& bytes) {
     if (!Fake.Open || !Fake.Receiver) return;
     Fake.Held += bytes;
@@ -311,18 +431,20 @@ bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room) {
     Framing = FramingState{};
     Framing.Telnet = telnet;
     if (Fake.Enabled) return OpenFake("handle " + std::to_string(fd), receiver, room);
-    if (!UsableHandle(fd) || !MakeLinePipes()) {
+    const int lineFd = UsableHandle(fd) ? OffStandardError(fd) : -1;
+    if (lineFd < 0 || !MakeLinePipes()) {
+        if (lineFd != fd && lineFd >= 0) close(lineFd);
         CloseLineFds();
         ResetLine();
         Framing = FramingState{};
         return false;
     }
-    Line.InFd = Line.OutFd = Line.HandleFd = fd;
+    Line.InFd = Line.OutFd = Line.HandleFd = lineFd;
     // Standard input or output as the caller: the operator has no terminal of the door's.
     Line.Stdio = fd == STDIN_FILENO || fd == STDOUT_FILENO;
     // The operator's shell is no party to the call; this changes nothing for the BBS,
     // whose own descriptor has flags of its own.
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(lineFd, F_SETFD, FD_CLOEXEC);
     TakeLine(receiver, room);
     return true;
 }
@@ -333,7 +455,39 @@ void LineRoomFreed() {
         return;
     }
     if (!Line.Open) return;
-    [[maybe_unused]] ssize_t w = write(Line.RoomPipe[1], "r", 1);
+    [[maybe_unused]] ssize_t w = write(Line.RequestPipe[1], "R", 1);
+}
+
+void LineDiscardInput(void (*emptyReceiver)()) {
+    if (Fake.Enabled) {
+        if (Framing.Telnet && !Fake.Held.empty()) {
+            auto* held = reinterpret_cast<uint8_t*>(Fake.Held.data());
+            TelnetDecode(Framing.Decoder, held, Fake.Held.size(), held);
+        }
+        Fake.Held.clear();
+        emptyReceiver();
+        return;
+    }
+    Line.EmptyReceiver = emptyReceiver;
+    if (Line.Open && Line.Receiving) {
+        DrainPipe(Line.AckPipe[0]);  // a late answer to an earlier request
+        [[maybe_unused]] ssize_t w = write(Line.RequestPipe[1], "D", 1);
+        for (int waited = 0; waited < DiscardLimitMs; waited += TickMs) {
+            pollfd answer{Line.AckPipe[0], POLLIN, 0};
+            if (poll(&answer, 1, TickMs) > 0) {
+                DrainPipe(Line.AckPipe[0]);
+                return;
+            }
+            // A receiver that has ended (its caller hung up) reads nothing more.
+            if (!Line.Receiving) break;
+        }
+        if (Line.Receiving) {
+            emptyReceiver();  // what the line holds stays: it cannot be read here meanwhile
+            return;
+        }
+    }
+    if (Line.Open) DiscardHeld();
+    emptyReceiver();
 }
 
 void LineClose() {
@@ -389,7 +543,10 @@ int LineWakeFd() {
     if (Fake.Enabled) return -1;
     // The receiver starts with the door's first wait: the caller's first screen is not
     // held up by starting a thread, and what he types meanwhile waits in the kernel.
-    if (Line.Open && !Line.ReceiverThread.joinable()) Line.ReceiverThread = std::thread(Receive);
+    if (Line.Open && !Line.ReceiverThread.joinable()) {
+        Line.Receiving = true;
+        Line.ReceiverThread = std::thread(RunReceiver);
+    }
     return Line.WakePipe[0];
 }
 int LineSendFd() { return Fake.Enabled || !Line.Open ? -1 : Line.OutFd; }

@@ -1,7 +1,7 @@
 // The caller's line as the operating system offers it: a serial device, a pty, the
 // standard input and output the BBS handed over, or a descriptor it left open for the
 // door (a telnet socket). Nothing here waits, except closing, which gives the line's
-// output at most two seconds to drain.
+// output at most two seconds to drain, and a discard, which waits for the receiver.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +19,23 @@ enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 // operating system, whose flow control holds the caller back. False when it cannot be
 // opened.
 bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
+// Notes the descriptors the program was started with, before it opens any of its own:
+// only one of those can be the descriptor a BBS left open for the door.
+void LineNoteHandedOver();
 // Takes the descriptor the BBS left open for the door as the line (it is never opened
-// by name), with telnet framing both ways when telnet is set. False when it is not an
-// open socket, terminal or pipe.
+// by name), with telnet framing both ways when telnet is set. False when it is not one
+// the program was started with, or not an open socket with a caller at its other end,
+// terminal or pipe. A caller on standard error moves to a descriptor of the door's own,
+// and standard error goes to /dev/null, so that nothing written there reaches him.
 bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room);
 // The receiver has room again after it was full.
 void LineRoomFreed();
+// Throws away what the caller sent that the door has not taken: what the operating
+// system holds for the line now (read without waiting, or flushed on a terminal) and,
+// through emptyReceiver, what the receiver holds. Both go at one moment, on the
+// receiver's thread when it runs, so that no byte that comes later is lost; the wait
+// for it is bounded. A telnet command cut at that moment stays whole.
+void LineDiscardInput(void (*emptyReceiver)());
 // Puts back the modes the line had, without hanging up the caller.
 void LineClose();
 bool LineIsOpen();

@@ -178,7 +178,8 @@ void StartDoor(DoorProcess& d, DoorStart start) {
     if (start.PtyStalled) d.Stall();
     const std::string slaveName = d.SlaveName();
     int pipeFds[2] = {-1, -1};
-    if (!start.PtyIsTerminal && pipe(pipeFds) != 0) return;
+    // Close-on-exec: only the copies on standard output and error reach the door.
+    if (!start.PtyIsTerminal && pipe2(pipeFds, O_CLOEXEC) != 0) return;
     d.Child = fork();
     if (d.Child == 0) {
         close(d.Master);
@@ -194,6 +195,7 @@ void StartDoor(DoorProcess& d, DoorStart start) {
             setsid();  // the pty must not become the door's controlling terminal by accident
             int null = open("/dev/null", O_RDONLY);
             dup2(null, STDIN_FILENO);
+            close(null);  // the door gets 0, 1 and 2, and a handle only when the test gives one
             dup2(pipeFds[1], STDOUT_FILENO);
             dup2(pipeFds[1], STDERR_FILENO);
             if (start.PtyIsHandle) Inherit(d.Slave, start.HandleNumber);
