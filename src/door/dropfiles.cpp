@@ -6,6 +6,7 @@
 
 #include "door/session.h"
 #include "door/text.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ bool ReadFields(const std::string& path, size_t count, Lines& lines) {
 // A name or place as the caller typed it at the BBS's prompts, without the bytes a
 // terminal takes as commands (ESC[2J, a bell): it goes on every other caller's screen
 // and into the data files, so it is made plain once, here.
-std::string PlainText(std::string_view text) {
-    std::string plain;
-    for (char c : text)
-        if (static_cast<uint8_t>(c) >= 32 && c != 127) plain += c;
-    return TrimBlanks(plain);
-}
+std::string PlainText(std::string_view text) { return TrimBlanks(WithoutControlBytes(text)); }
 
 // Line n (1-based) when the file has it.
 const std::string* LineAt(const Lines& lines, size_t n) { return n <= lines.size() ? &lines[n - 1] : nullptr; }

@@ -132,14 +132,6 @@ bool FileExists(std::string_view name) {
     return regular;
 }
 
-std::string WithoutControlBytes(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text)
-        if (static_cast<uint8_t>(c) >= 32 && c != 127) shown += c;
-    return shown;
-}
-
 std::string TrimBlanks(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     size_t begin = 0, end = text.size();

@@ -35,11 +35,6 @@ bool FileExists(std::string_view name);
 // a device or a directory, none of which is ever waited on.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
-// The text without the bytes a terminal acts on instead of showing them (below 32, and
-// 127): a name or a note that an older version or a hand left in a data file must not
-// clear another caller's screen or ring his bell. The files themselves keep them.
-std::string WithoutControlBytes(std::string_view text);
-
 // The text without the blanks and tabs around it.
 std::string TrimBlanks(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
+#include "platform/cp437.h"
 #include "records/game_files.h"
 #include "play/board_screen.h"
 #include "records/game_record.h"

@@ -84,3 +84,11 @@ void AppendUtf8(std::string& out, char32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+std::string WithoutControlBytes(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 32 && c != 127) shown += c;
+    return shown;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The glyph each CP437 byte shows on a PC screen, control codes included.
 char32_t Cp437ToUnicode(uint8_t byte);
@@ -11,3 +12,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 int UnicodeToCp437(char32_t code);
 
 void AppendUtf8(std::string& out, char32_t code);
+
+// The text without the bytes a terminal acts on instead of showing them (below 32, and
+// 127): text that others wrote (a name or a note in a data file, a door's greeting) must
+// not clear a screen, ring a bell or start a sequence on the terminal it reaches.
+std::string WithoutControlBytes(std::string_view text);

@@ -9,6 +9,7 @@
 #include "door/session.h"
 #include "door/startup.h"
 #include "door/text.h"
+#include "platform/cp437.h"
 #include "records/config.h"
 #include "records/game_record.h"
 #include "platform/host.h"

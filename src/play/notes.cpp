@@ -6,6 +6,7 @@
 #include "door/output.h"
 #include "door/text.h"
 #include "door/screen_image.h"
+#include "platform/cp437.h"
 #include "records/game_record.h"
 
 namespace {

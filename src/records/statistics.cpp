@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/text.h"
+#include "platform/cp437.h"
 #include "records/data_change.h"
 #include "records/data_lock.h"
 #include "door/error_log.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/watch_protocol.h"
 #include "watch/node_socket.h"
 
@@ -45,7 +46,7 @@ std::string NodeRow(int node, const NodeConnection& c, const std::string& line) 
     const int version = ReadGreeting(line, info);
     if (version != WatchVersion)
         return number + ("(a door of another version: watch protocol " + std::to_string(version) + ")");
-    std::string caller = Printable(info.Caller);
+    std::string caller = WithoutControlBytes(info.Caller);
     caller.resize(std::max<size_t>(caller.size(), 39), ' ');
     char rest[64];
     std::snprintf(rest, sizeof rest, " %-9s %4d min", ForTerminal(info.Where).c_str(), info.MinutesLeft);

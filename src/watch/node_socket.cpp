@@ -27,7 +27,7 @@ int MsLeft(Clock::time_point end) {
 
 std::string User(uid_t uid) {
     const passwd* user = getpwuid(uid);
-    return "uid " + std::to_string(uid) + (user ? " (" + Printable(user->pw_name) + ")" : "");
+    return "uid " + std::to_string(uid) + (user ? " (" + WithoutControlBytes(user->pw_name) + ")" : "");
 }
 
 NodeConnection Refuse(std::string problem) {
@@ -146,15 +146,8 @@ void CloseNode(NodeConnection& c) {
     c.Fd = -1;
 }
 
-std::string Printable(std::string_view text) {
-    std::string shown;
-    for (char ch : text)
-        if (static_cast<unsigned char>(ch) >= 32 && ch != 127) shown += ch;
-    return shown;
-}
-
 std::string ForTerminal(std::string_view text) {
-    const std::string printable = Printable(text);
+    const std::string printable = WithoutControlBytes(text);
     if (!TerminalWantsUtf8()) return printable;
     std::string shown;
     for (char ch : printable) AppendUtf8(shown, Cp437ToUnicode(static_cast<uint8_t>(ch)));

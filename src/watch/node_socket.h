@@ -35,5 +35,3 @@ void CloseNode(NodeConnection& c);
 // escape sequence, bell or line break of the door's reaches it), code page 437 shown
 // as UTF-8 on a UTF-8 terminal.
 std::string ForTerminal(std::string_view text);
-// The same for text that is no code page 437 (a file of this system's).
-std::string Printable(std::string_view text);

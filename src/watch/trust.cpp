@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "watch/node_socket.h"
 
 namespace {
@@ -73,7 +74,7 @@ std::string ReadRootsFile(const char* name, std::string& problem) {
 
 // One user a line, by name or number; blanks and everything after a # are no part of it.
 void ReadNodeUsers(const char* name, WatchTrust& trust) {
-    const std::string source = std::string(NodeUsersVariable) + ": " + Printable(name) + ": ";
+    const std::string source = std::string(NodeUsersVariable) + ": " + WithoutControlBytes(name) + ": ";
     std::string problem;
     const std::string text = ReadRootsFile(name, problem);
     if (!problem.empty()) {
@@ -96,11 +97,11 @@ void ReadNodeUsers(const char* name, WatchTrust& trust) {
             if (errno == 0 && number < static_cast<unsigned long>(static_cast<uid_t>(-1)))
                 trust.Users.push_back(static_cast<uid_t>(number));
             else
-                trust.Warnings.push_back(source + "no such uid: " + Printable(line));
+                trust.Warnings.push_back(source + "no such uid: " + WithoutControlBytes(line));
         } else if (const passwd* user = getpwnam(line.c_str())) {
             trust.Users.push_back(user->pw_uid);
         } else {
-            trust.Warnings.push_back(source + "no such user: " + Printable(line));
+            trust.Warnings.push_back(source + "no such user: " + WithoutControlBytes(line));
         }
     }
 }
