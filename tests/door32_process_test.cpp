@@ -429,3 +429,56 @@ TEST(Door32Line, KeysTypedDuringTheShellAreDroppedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The daily maintenance's last run a day ago, by the system's clock.
+std::string MaintainedYesterday() {
+    const time_t yesterday = time(nullptr) - 24 * 60 * 60;
+    tm t{};
+    localtime_r(&yesterday, &t);
+    return MaintDat(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
+// The door's pauses watch nothing (a second for each game of the daily maintenance, two
+// seconds for a message): a caller who leaves during one is let go once it is over. On a
+// socket the BBS handed over that is at most the longest pause, two seconds; a line of
+// its own gets "Carrier lost..." for two seconds more. Both within the five seconds a
+// BBS gives a door after its SIGHUP.
+TEST(Door32Line, ACallerWhoLeavesDuringAPauseIsLetGoWhenItIsOver) {
+    struct Case {
+        const char* What;
+        bool Socket;
+        double Within;
+    } cases[] = {{"a socket handed over", true, 2.5}, {"a pty as standard input and output", false, 4.5}};
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        LayOut(dir, 2, Handle);
+        dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
+        dir.Write("MAINT.DAT", MaintainedYesterday());
+        for (int slot = 1; slot <= 6; ++slot)
+            dir.Write("VORN" + std::to_string(slot) + ".DAT", RunningGame("Bob Stone", "Ann Lee", 2));
+        DoorProcess door;
+        Connection caller;
+        DoorStart start{dir.Path(), {c.Socket ? "-3" : "-S"}};
+        if (c.Socket) Connect(caller, start);
+        StartDoor(door, start);
+        if (start.Handle >= 0) close(start.Handle);
+        if (c.Socket) {
+            ASSERT_TRUE(caller.ReadUntil("Choice: ")) << c.What;
+            caller.Type("c");
+            ASSERT_TRUE(caller.ReadUntil("Updating Game 1")) << c.What;
+            caller.Close();
+        } else {
+            ASSERT_TRUE(door.ReadUntil("Choice: ")) << c.What;
+            door.Type("c");
+            ASSERT_TRUE(door.ReadUntil("Updating Game 1")) << c.What;
+            door.HangUp();
+        }
+        const auto gone = Clock::now();
+        EXPECT_TRUE(ExitedWithZero(door.Wait(6))) << c.What;
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - gone).count(), c.Within) << c.What;
+    }
+}
+
+}  // namespace
