@@ -118,12 +118,13 @@ std::vector<Payments> WaysOfSlot(const std::optional<GameRecord>& before, const 
     if ((a.State == Player1Won || a.State == Player2Won) && Live(b.State)) {
         const std::string& winner = a.State == Player1Won ? a.Player1 : a.Player2;
         const std::string& loser = a.State == Player1Won ? a.Player2 : a.Player1;
-        // The stake may have been doubled in the same turn; the win counts it once,
-        // twice or three times, and the file keeps what was won.
-        for (int64_t base : {int64_t{b.Wager}, int64_t{b.Wager} * 2})
-            for (int64_t times : {1, 2, 3})
-                if (a.Wager == std::min<int64_t>(base * times, MaxWagerFor(a)))
-                    ways.push_back(Settled(winner, loser, base, base * times));
+        // A double offered in the winning turn is void: the win counts the stake the game
+        // had when the turn marked it once, twice or three times, and the file keeps what
+        // was won.
+        const int64_t base = b.Wager;
+        for (int64_t times : {1, 2, 3})
+            if (a.Wager == std::min<int64_t>(base * times, MaxWagerFor(a)))
+                ways.push_back(Settled(winner, loser, base, base * times));
         return ways;
     }
     ways.push_back({});  // a turn, a double, an offer, a note, a day older: no points move
