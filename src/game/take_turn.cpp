@@ -123,9 +123,10 @@ void VoidOwnDouble(GameRecord& game, Side doubler) {
     game.CubeOwner = game.CubeValue == 0 ? 0 : static_cast<uint8_t>(SideNumber(doubler));
 }
 
-// Gives the turn's mark back when the turn ends, however it ends.
+// The turn marked in progress in the lock file (platform/dirlock.h) from construction
+// until the turn ends, however it ends. A mark that cannot be had changes nothing else.
 struct TurnInProgress {
-    TurnInProgress() = default;
+    explicit TurnInProgress(int slot) { MarkTurnInProgress(slot); }
     TurnInProgress(const TurnInProgress&) = delete;
     TurnInProgress& operator=(const TurnInProgress&) = delete;
     ~TurnInProgress() { EndTurnInProgress(); }
@@ -159,8 +160,7 @@ void TakeTurn() {
     StartMoves();
     RequireBoardPicture();
     // Marked before the game is: whoever sees the game in use sees the turn under way.
-    const TurnInProgress mark;
-    MarkTurnInProgress(SelectedGame);
+    const TurnInProgress mark(SelectedGame);
     if (!MarkMoving(side)) return;
     // Drawn with the state the turn began with, whose marker shows the mover.
     DrawBoardScreen(true);
