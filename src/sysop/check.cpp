@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,9 +39,12 @@ constexpr std::string_view TwoNames = "two files whose names differ only in lett
 std::string CaseTwins(std::string_view name) {
     const std::string wanted = UpperCaseName(name);
     std::unique_ptr<DIR, int (*)(DIR*)> d(opendir("."), closedir);
-    std::string names;
+    std::vector<std::string> found;
     while (dirent* entry = d ? readdir(d.get()) : nullptr)
-        if (UpperCaseName(entry->d_name) == wanted) names += (names.empty() ? "" : ", ") + Shown(entry->d_name);
+        if (UpperCaseName(entry->d_name) == wanted) found.push_back(Shown(entry->d_name));
+    std::sort(found.begin(), found.end());
+    std::string names;
+    for (const std::string& name : found) names += (names.empty() ? "" : ", ") + name;
     return names;
 }
 
@@ -104,13 +108,22 @@ void CheckConfiguration() {
     std::vector<std::string> lines;
     if (!ReadTextLines(file.Path, 8, lines))
         return FileProblem("VORN.CFG", std::string("cannot be read: ") + std::strerror(errno));
-    for (size_t i = 0; i < 3 && i >= lines.size(); ++i)
+    for (size_t i = lines.size(); i < 3; ++i)
         Problem("VORN.CFG", "no line " + std::to_string(i + 1) + " (" + Settings[i].What + "), so it counts as 0",
                 "add it");
+    if (lines.size() >= 3 && lines.size() < 8)
+        Problem("VORN.CFG",
+                "only " + std::to_string(lines.size()) + " lines, so the board colours of lines " +
+                    std::to_string(lines.size() + 1) + " to 8 count as 0 (black)",
+                "add them: player 1's foreground and background, player 2's, the board's background");
     for (size_t i = 0; i < lines.size(); ++i) CheckSetting(i, lines[i]);
 }
 
 // ---- VORNHIST.DAT ----
+
+std::string Count(int value, const std::string& one, const std::string& many = "") {
+    return std::to_string(value) + " " + (value == 1 ? one : !many.empty() ? many : one == "loss" ? "losses" : one + "s");
+}
 
 std::string PlayerLabel(uint32_t index, const PlayerRecord& player) {
     return "record " + RecordNumber(index) + ", " + Shown(player.PlayerName);
@@ -139,9 +152,9 @@ void CheckPlayer(uint32_t index, const PlayerRecord& player, uint8_t lengthByte)
         Problem(HistoryFileTitle, "record " + RecordNumber(index) + " has no name", remove);
     if (const std::string figures = ImpossibleFigures(player); !figures.empty())
         Problem(HistoryFileTitle,
-                label + ": " + std::to_string(player.Wins) + " wins, " + std::to_string(player.Losses) + " losses, " +
-                    std::to_string(player.GamesPlayed) + " games played, " + std::to_string(player.Forfeits) +
-                    " forfeits: " + figures + ", which no game gives",
+                label + ": " + Count(player.Wins, "win") + ", " + Count(player.Losses, "loss") + ", " +
+                    Count(player.GamesPlayed, "game played", "games played") + ", " +
+                    Count(player.Forfeits, "forfeit") + ": " + figures + ", which no game gives",
                 "the tables show them as they stand; " + remove + " starts him afresh");
     if (player.Points == INT32_MAX || player.Points == INT32_MIN)
         Problem(HistoryFileTitle,
@@ -219,10 +232,7 @@ void CheckGame(int slot, const std::unordered_set<std::string>& names, bool hist
     if (view.Status == SlotStatus::Free) return;
     if (view.Status == SlotStatus::Damaged) {
         if (view.FileUnusable) return FileProblem(file, view.Problem);
-        const std::string why = view.BytesRead < GameRecordSize
-                                    ? "shorter than a game record (" + std::to_string(view.BytesRead) + " bytes)"
-                                    : WhyGameUnsound(view.Game);
-        Problem(file, "damaged: " + why,
+        Problem(file, "damaged: " + view.Problem,
                 "'game " + std::to_string(slot) + "' shows what can be read; 'remove-game " + std::to_string(slot) +
                     " --refund P1,P2' removes it");
         return;

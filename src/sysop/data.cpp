@@ -23,6 +23,11 @@ SlotView ViewSlot(int slot) {
         const long long size = file.State == DataFileState::Present ? RecordFileSize(file.Path) : -1;
         view.FileUnusable = file.State != DataFileState::Present || view.Problem.starts_with("cannot be read");
         view.BytesRead = view.FileUnusable || size < 0 ? 0 : std::min<size_t>(static_cast<size_t>(size), GameRecordSize);
+        // The reason in full for the sysop, where the door's log has it short.
+        if (!view.FileUnusable && view.BytesRead < GameRecordSize)
+            view.Problem += " (" + std::to_string(view.BytesRead) + " bytes)";
+        else if (!view.FileUnusable)
+            view.Problem += ": " + WhyGameUnsound(view.Game);
     }
     if (view.Status != SlotStatus::Free) view.Mover = TurnInProgressHolder(slot);
     return view;
