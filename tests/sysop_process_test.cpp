@@ -340,4 +340,93 @@ TEST(SysopExport, EveryFieldOfEveryRecordAsJson) {
     EXPECT_EQ(run.Err, "");
 }
 
+TEST(SysopUse, AWrongCommandLineIsTwoAndTheUsage) {
+    ScratchDirectory dir;
+    LayOutSound(dir);
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Err;
+    } cases[] = {
+        {{}, "tavorell-sysop: no command given\nusage: tavorell-sysop [-d DIR] [--color] COMMAND [ARGS]\n"},
+        {{"mend"}, "tavorell-sysop: no command mend\nusage: tavorell-sysop [-d DIR] [--color] COMMAND [ARGS]\n"},
+        {{"game"}, "tavorell-sysop: too few arguments\nusage: tavorell-sysop [-d DIR] game N [--color]\n"},
+        {{"game", "26"},
+         "tavorell-sysop: the game is a slot number from 1 to 25\nusage: tavorell-sysop [-d DIR] game N [--color]\n"},
+        {{"unstick", "1x"},
+         "tavorell-sysop: the game is a slot number from 1 to 25\nusage: tavorell-sysop [-d DIR] unstick N\n"},
+        {{"check", "now"}, "tavorell-sysop: too many arguments\nusage: tavorell-sysop [-d DIR] check\n"},
+        {{"players", "--sort", "age"},
+         "tavorell-sysop: --sort takes points, name or wins\nusage: tavorell-sysop [-d DIR] players [--sort "
+         "points|name|wins]\n"},
+        {{"games", "--sort", "name"},
+         "tavorell-sysop: --sort is no option of games\nusage: tavorell-sysop [-d DIR] games\n"},
+        {{"games", "--fast"}, "tavorell-sysop: unknown option --fast\nusage: tavorell-sysop [-d DIR] games\n"},
+        {{"remove-game", "1", "--refund", "5"},
+         "tavorell-sysop: --refund takes two amounts of points, P1,P2 (0,0 for none)\nusage: tavorell-sysop [-d DIR] "
+         "remove-game N [--refund P1,P2]\n"},
+        {{"set-points", "Ann Lee", "lots"},
+         "tavorell-sysop: POINTS is a whole number from -2147483648 to 2147483647\nusage: tavorell-sysop [-d DIR] "
+         "set-points NAME POINTS [--record N]\n"},
+        {{"set-points", "Ann \xe9", "5"},
+         "tavorell-sysop: the name is not UTF-8 text\nusage: tavorell-sysop [-d DIR] set-points NAME POINTS [--record "
+         "N]\n"},
+        {{"rename-player", "Ann Lee", "\u20ac Man"},
+         "tavorell-sysop: the name holds \u20ac, which the files' character set (code page 437) has not\nusage: "
+         "tavorell-sysop [-d DIR] rename-player OLD NEW\n"},
+        {{"rename-player", "Ann Lee", std::string(36, 'a')},
+         "tavorell-sysop: NEW is a name of 1 to 35 characters\nusage: tavorell-sysop [-d DIR] rename-player OLD NEW\n"},
+        {{"-d", "/nonexistent", "check"},
+         "tavorell-sysop: cannot use /nonexistent: No such file or directory\nusage: tavorell-sysop [-d DIR] check\n"},
+    };
+    const auto before = dir.DataFiles();
+    for (const Case& c : cases) {
+        const SysopRun run = RunSysopProgram(dir.Path(), c.Arguments);
+        const std::string what = c.Arguments.empty() ? "nothing" : c.Arguments[0];
+        EXPECT_EQ(run.Status, 2) << what;
+        EXPECT_EQ(run.Out, "") << what;
+        EXPECT_EQ(run.Err, c.Err) << what;
+    }
+    EXPECT_EQ(dir.DataFiles(), before);
+    const SysopRun help = RunSysopProgram(dir.Path(), {"unstick", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.starts_with("usage: tavorell-sysop [-d DIR] unstick N\n\nGives game N")) << help.Out;
+    const SysopRun all = RunSysopProgram(dir.Path(), {"--help"});
+    EXPECT_EQ(all.Status, 0);
+    EXPECT_NE(all.Out.find("  remove-game N [--refund P1,P2]\n"), std::string::npos);
+}
+
+// Another node that keeps the lock past the ten seconds of the wait, as one stopped in
+// the middle of a change: a change is not made, a read goes on without the lock, and
+// both end with status 1 and the holder named. The clocks run ten times as fast.
+TEST(SysopLock, ALockKeptByAnotherNodeEndsWithItsHolderAndStatusOne) {
+    ScratchDirectory dir;
+    LayOutSound(dir);
+    const LockingProcess node(dir.Path(), 0);
+    ASSERT_TRUE(node.Held());
+    const std::string library = FaketimeLibrary();
+    SysopStart start;
+    if (!library.empty()) start.Environment = FaketimeEnvironment(library, time(nullptr), 10);
+    const auto before = dir.DataFiles();
+    const std::string held = "VORN.LCK: held by process " + std::to_string(node.Pid()) + " for more than 10 seconds; ";
+
+    const SysopRun change = RunSysopProgram(dir.Path(), {"set-points", "Ann Lee", "5"}, start);
+    EXPECT_EQ(change.Status, 1);
+    EXPECT_EQ(change.Out, "");
+    EXPECT_EQ(change.Err, held + "nothing was changed\nthe data files are busy: try again later\n");
+    EXPECT_EQ(dir.DataFiles(), before);
+
+    const SysopRun read = RunSysopProgram(dir.Path(), {"players"}, start);
+    EXPECT_EQ(read.Status, 1);
+    EXPECT_EQ(read.Err, held + "read without it\n");
+    EXPECT_NE(read.Out.find("Bob Stone"), std::string::npos);
+
+    const SysopRun check = RunSysopProgram(dir.Path(), {"check"}, start);
+    EXPECT_EQ(check.Status, 1);
+    EXPECT_EQ(check.Out, "VORN.LCK: held by process " + std::to_string(node.Pid()) +
+                             " for more than 10 seconds: a node is stuck in the middle of a change: end that process "
+                             "(its lock goes with it)\n1 problem\n");
+    const std::string log = dir.Read("VORNERR.LOG");
+    EXPECT_NE(log.find(" sysop: " + held + "nothing was changed\n"), std::string::npos) << log;
+}
+
 }  // namespace

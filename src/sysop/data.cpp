@@ -35,6 +35,8 @@ SlotView ViewSlot(int slot) {
 
 bool NamesReadable(const SlotView& view) { return view.BytesRead >= StateAt; }
 
+bool NameReadable(const SlotView& view, int seat) { return view.BytesRead >= (seat == 1 ? Player2At : StateAt); }
+
 bool GameLive(const GameRecord& game) { return game.State != Player1Won && game.State != Player2Won; }
 
 HistoryView ViewHistory() {
@@ -125,7 +127,8 @@ bool PickRecord(const std::vector<PlayerRecord>& players, const std::string& nam
         return false;
     }
     if (found.size() > 1) {
-        Warn("records " + NumberList(found) + " are all " + Shown(name) + ": say which with --record N");
+        Warn("records " + NumberList(found) + (found.size() == 2 ? " are both " : " are all ") +
+             Shown(players[found.front()].PlayerName) + ": say which with --record N");
         status = ExitProblems;
         return false;
     }

@@ -28,6 +28,7 @@ SlotView ViewSlot(int slot);
 
 // Both names of a damaged record could be read.
 bool NamesReadable(const SlotView& view);
+bool NameReadable(const SlotView& view, int seat);
 // A game that is still to be played out: neither won nor damaged beyond its names.
 bool GameLive(const GameRecord& game);
 

@@ -88,9 +88,8 @@ int RemoveGameBySysop(const ToolArguments& arguments) {
                               "to player 1 and player 2 (0,0 for none)");
     }
     std::array<Refund, 2> refunds;
-    const bool named = !damaged || NamesReadable(view);
-    refunds[0].Name = named ? game.Player1 : "";
-    refunds[1].Name = named && game.Player2 != OpenSeat ? game.Player2 : "";
+    refunds[0].Name = NameReadable(view, 1) ? game.Player1 : "";
+    refunds[1].Name = NameReadable(view, 2) && game.Player2 != OpenSeat ? game.Player2 : "";
     // A game won was settled when it was won; its stakes are in the winner's points.
     const bool settled = !damaged && !GameLive(game);
     for (size_t seat = 0; seat < 2; ++seat) {
