@@ -246,4 +246,84 @@ TEST(SysopTables, TheFourTablesWrittenNow) {
     EXPECT_FALSE(dir.Has("VORNERR.LOG"));
 }
 
+// Ann's game with Bob in slot 1, her move, with the roll 6 and 5 kept from a turn given
+// back before, so that the real door plays a known roll.
+void LayOutTurn(const ScratchDirectory& dir) {
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
+    dir.Write("VORN.CFG", Settings);
+    dir.Write("MAINT.DAT", MaintainedToday());
+    dir.Write("VORNHIST.DAT", Ann + Bob);
+    dir.Write("VORNBRD.ANS", "the board picture");
+    TestGame game;
+    game.Player2 = "Bob Stone";
+    game.State = 1;
+    game.MoveText[0] = "Dice 6 5";
+    dir.Write("VORN1.DAT", GameBytes(game));
+}
+
+void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps) {
+    for (const auto& [keys, shown] : steps) {
+        if (!keys.empty()) door.Type(keys);
+        ASSERT_TRUE(door.ReadUntil(shown)) << shown;
+    }
+}
+
+TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsRoll) {
+    ScratchDirectory dir;
+    LayOutTurn(dir);
+    const std::string beforeTurn = dir.Read("VORN1.DAT");
+    DoorProcess door;
+    StartDoor(door, {dir.Path(), {"-S"}});
+    Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}});
+    ASSERT_EQ(dir.Read("VORN1.DAT").at(72), 8);  // in use while she moves
+    const auto during = dir.DataFiles();
+    const std::string taking = "a caller is taking his turn in game 1 now (process " + std::to_string(door.Child) +
+                               " holds its mark): try again once he has saved it\n";
+    const SysopRun unstick = RunSysopProgram(dir.Path(), {"unstick", "1"});
+    EXPECT_EQ(unstick.Status, 1);
+    EXPECT_EQ(unstick.Err, taking);
+    const SysopRun remove = RunSysopProgram(dir.Path(), {"remove-game", "1"});
+    EXPECT_EQ(remove.Status, 1);
+    EXPECT_EQ(remove.Err, taking);
+    const SysopRun rename = RunSysopProgram(dir.Path(), {"rename-player", "Bob Stone", "Bob Stein"});
+    EXPECT_EQ(rename.Status, 1);
+    EXPECT_EQ(rename.Err, "a caller is taking a turn in game 1 of Bob Stone now: try again once it is saved\n");
+    const SysopRun check = RunSysopProgram(dir.Path(), {"check"});
+    EXPECT_EQ(check.Out, "0 problems\n");
+    EXPECT_EQ(dir.DataFiles(), during);
+    // The door holds no lock while its caller thinks: a change elsewhere is made at once.
+    const SysopRun points = RunSysopProgram(dir.Path(), {"set-points", "Bob Stone", "50"});
+    EXPECT_EQ(points.Status, 0) << points.Err;
+
+    // The line drops in the middle of the move: the game stays in use.
+    door.HangUp();
+    EXPECT_TRUE(ExitedWithZero(door.Wait(10)));
+    EXPECT_EQ(dir.Read("VORN1.DAT").at(72), 8);
+    const SysopRun found = RunSysopProgram(dir.Path(), {"check"});
+    EXPECT_EQ(found.Out, "VORN1.DAT: left in use by a call that ended in the middle of a turn (Ann Lee, player 1, was "
+                         "moving): unstick 1\n1 problem\n");
+    const SysopRun given = RunSysopProgram(dir.Path(), {"unstick", "1"});
+    EXPECT_EQ(given.Status, 0) << given.Err;
+    EXPECT_EQ(given.Out, "Game 1: player 1 (Ann Lee) to move again, with the roll he was given: 6 and 5\n");
+    // The marked game held the board from before the move and the roll: nothing else to put back.
+    EXPECT_EQ(dir.Read("VORN1.DAT"), beforeTurn);
+
+    // The door plays that roll: 24 to 18 and 13 to 8 are a 6 and a 5.
+    DoorProcess again;
+    StartDoor(again, {dir.Path(), {"-S"}});
+    Play(again, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}, {"m", "From:"},
+                 {"xr", "From:"}, {"mh", "Play This Move"}, {"y", "Send a Note"}, {"\r", "Your Turn Is Saved"},
+                 {"x", "Quit to BBS"}});
+    again.Type("q");
+    EXPECT_TRUE(ExitedWithZero(again.Wait()));
+    const std::string saved = dir.Read("VORN1.DAT");
+    EXPECT_EQ(saved.at(72), 2);                            // Bob's move
+    EXPECT_EQ(saved.substr(281, 3), std::string("\x02" "65"));  // the last roll
+    EXPECT_EQ(dir.Read("VORNHIST.DAT"), Ann + PlayerBytes("Bob Stone", 50));
+    EXPECT_EQ(Logged(dir), (std::vector<std::string>{
+                               "sysop: VORNHIST.DAT: Bob Stone's points set by the sysop from 90 to 50",
+                               "sysop: VORN1.DAT: given back to player 1 by the sysop, with the kept roll 6 and 5",
+                           }));
+}
+
 }  // namespace
