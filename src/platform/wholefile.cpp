@@ -166,6 +166,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
         errno = EINVAL;
         ok = false;
     }
+    if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[4096];
     while (ok) {
         ssize_t n = read(fd, buffer, sizeof buffer);

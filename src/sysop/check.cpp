@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "door/text.h"
 #include "platform/cp437.h"
@@ -140,25 +139,34 @@ std::string ImpossibleFigures(const PlayerRecord& p) {
     return {};
 }
 
+// Something shows of the name: not only blanks and control bytes.
+bool HasName(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<uint8_t>(c);
+        return byte > 32 && byte != 127;
+    });
+}
+
 void CheckPlayer(uint32_t index, const PlayerRecord& player, uint8_t lengthByte) {
-    const std::string label = PlayerLabel(index, player);
-    const std::string remove = "remove-player '" + Shown(player.PlayerName) + "' --record " + RecordNumber(index);
+    auto remove = [&] {
+        return "remove-player '" + Shown(player.PlayerName) + "' --record " + RecordNumber(index);
+    };
     if (lengthByte > NameLength)
         Problem(HistoryFileTitle,
                 "record " + RecordNumber(index) + ": a name " + std::to_string(lengthByte) +
                     " long, more than 35: a damaged record",
-                remove);
-    else if (TrimBlanks(WithoutControlBytes(player.PlayerName)).empty())
-        Problem(HistoryFileTitle, "record " + RecordNumber(index) + " has no name", remove);
+                remove());
+    else if (!HasName(player.PlayerName))
+        Problem(HistoryFileTitle, "record " + RecordNumber(index) + " has no name", remove());
     if (const std::string figures = ImpossibleFigures(player); !figures.empty())
         Problem(HistoryFileTitle,
-                label + ": " + Count(player.Wins, "win") + ", " + Count(player.Losses, "loss") + ", " +
-                    Count(player.GamesPlayed, "game played", "games played") + ", " +
+                PlayerLabel(index, player) + ": " + Count(player.Wins, "win") + ", " + Count(player.Losses, "loss") +
+                    ", " + Count(player.GamesPlayed, "game played", "games played") + ", " +
                     Count(player.Forfeits, "forfeit") + ": " + figures + ", which no game gives",
-                "the tables show them as they stand; " + remove + " starts him afresh");
+                "the tables show them as they stand; " + remove() + " starts him afresh");
     if (player.Points == INT32_MAX || player.Points == INT32_MIN)
         Problem(HistoryFileTitle,
-                label + ": " + std::to_string(player.Points) +
+                PlayerLabel(index, player) + ": " + std::to_string(player.Points) +
                     " points, the end of their range, where a sum beyond it was stopped",
                 "set-points '" + Shown(player.PlayerName) + "' POINTS --record " + RecordNumber(index));
 }
@@ -172,47 +180,47 @@ std::string NumberList(const std::vector<uint32_t>& indices) {
     return list;
 }
 
+// The players of the history file by their names as the door compares them: the first
+// record of each name.
+using NameIndex = std::unordered_map<std::string, uint32_t>;
+
 // Records of one name: the door finds the first for the caller's calls, and settles his
 // games on the last.
-void CheckTwins(const std::vector<PlayerRecord>& players) {
-    std::unordered_map<std::string, std::vector<uint32_t>> byName;
-    byName.reserve(players.size());
-    std::vector<const std::vector<uint32_t>*> twins;
-    for (uint32_t i = 0; i < players.size(); ++i) {
-        std::vector<uint32_t>& same = byName[ProperCase(StoredName(players[i].PlayerName))];
-        same.push_back(i);
-        if (same.size() == 2) twins.push_back(&same);
-    }
-    for (const std::vector<uint32_t>* same : twins) {
-        const std::string name = Shown(players[same->front()].PlayerName);
+void CheckTwins(const std::vector<PlayerRecord>& players, std::vector<std::pair<uint32_t, uint32_t>>& again) {
+    std::sort(again.begin(), again.end());
+    for (size_t at = 0; at < again.size();) {
+        std::vector<uint32_t> same{again[at].first};
+        for (; at < again.size() && again[at].first == same.front(); ++at) same.push_back(again[at].second);
         Problem(HistoryFileTitle,
-                "records " + NumberList(*same) + (same->size() == 2 ? " are both " : " are all ") + name +
-                    ": his calls use record " + RecordNumber(same->front()) + ", his games' results go to record " +
-                    RecordNumber(same->back()),
+                "records " + NumberList(same) + (same.size() == 2 ? " are both " : " are all ") +
+                    Shown(players[same.front()].PlayerName) + ": his calls use record " +
+                    RecordNumber(same.front()) + ", his games' results go to record " + RecordNumber(same.back()),
                 "put the points on one with set-points --record, then remove the others with remove-player --record");
     }
 }
 
-// The names of the history file as the door compares them, for the games' players; empty
-// when the file cannot be used (that is a problem of its own).
-std::unordered_set<std::string> CheckHistory(bool& usable) {
-    std::unordered_set<std::string> names;
+// The history file's records, each one checked; usable is false when the file cannot be
+// used (that is a problem of its own).
+NameIndex CheckHistory(bool& usable) {
+    NameIndex names;
     const HistoryView history = ViewHistory();
     usable = history.State == DataFileState::Present;
     if (history.State == DataFileState::Damaged) FileProblem(HistoryFileTitle, history.Problem);
     if (!usable) return names;
     names.reserve(history.Players.size());
+    std::vector<std::pair<uint32_t, uint32_t>> again;  // a record of a name seen before, and the first of it
     for (uint32_t i = 0; i < history.Players.size(); ++i) {
         CheckPlayer(i, history.Players[i], history.Bytes[size_t{i} * PlayerRecordSize + PlayerNameAt]);
-        names.insert(ProperCase(StoredName(history.Players[i].PlayerName)));
+        const auto [first, added] = names.try_emplace(ProperCase(StoredName(history.Players[i].PlayerName)), i);
+        if (!added) again.emplace_back(first->second, i);
     }
-    CheckTwins(history.Players);
+    CheckTwins(history.Players, again);
     return names;
 }
 
 // ---- The games ----
 
-void CheckSeat(const SlotView& view, int seat, const std::unordered_set<std::string>& names) {
+void CheckSeat(const SlotView& view, int seat, const NameIndex& names) {
     const GameRecord& game = view.Game;
     const std::string& name = seat == 1 ? game.Player1 : game.Player2;
     if (seat == 2 && name == OpenSeat) return;
@@ -226,7 +234,7 @@ void CheckSeat(const SlotView& view, int seat, const std::unordered_set<std::str
                  : "let it be played out, or remove-game " + std::to_string(view.Slot));
 }
 
-void CheckGame(int slot, const std::unordered_set<std::string>& names, bool historyUsable) {
+void CheckGame(int slot, const NameIndex& names, bool historyUsable) {
     const SlotView view = ViewSlot(slot);
     const std::string file = GameFileName(slot);
     if (view.Status == SlotStatus::Free) return;
@@ -343,7 +351,7 @@ int CheckFiles(const ToolArguments&) {
     const ToolRead read;
     CheckConfiguration();
     bool historyUsable = false;
-    const std::unordered_set<std::string> names = CheckHistory(historyUsable);
+    const NameIndex names = CheckHistory(historyUsable);
     for (int slot = 1; slot <= MaxGames; ++slot) CheckGame(slot, names, historyUsable);
     CheckMaintenanceDate();
     CheckLockFile(read);

@@ -1,5 +1,7 @@
 // export: every player and every game as JSON for a BBS's web page. One object a line,
 // with the keys the README lists; they stay as they are.
+#include <utility>
+
 #include "records/history.h"
 #include "sysop/data.h"
 #include "sysop/shown.h"
@@ -8,11 +10,22 @@ namespace {
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
-std::string PlayerJson(uint32_t index, const PlayerRecord& p) {
-    return "{\"record\": " + RecordNumber(index) + ", \"name\": " + JsonText(p.PlayerName) +
-           ", \"points\": " + Number(p.Points) + ", \"wins\": " + Number(p.Wins) + ", \"losses\": " +
-           Number(p.Losses) + ", \"games_played\": " + Number(p.GamesPlayed) + ", \"forfeits\": " +
-           Number(p.Forfeits) + "}";
+// The player's object, appended to json: a history file may hold any number of players.
+void AppendPlayerJson(std::string& json, uint32_t index, const PlayerRecord& p) {
+    json += "{\"record\": ";
+    json += RecordNumber(index);
+    json += ", \"name\": ";
+    json += JsonText(p.PlayerName);
+    const std::pair<const char*, int64_t> numbers[] = {{"points", p.Points},  {"wins", p.Wins},
+                                                       {"losses", p.Losses},  {"games_played", p.GamesPlayed},
+                                                       {"forfeits", p.Forfeits}};
+    for (const auto& [key, value] : numbers) {
+        json += ", \"";
+        json += key;
+        json += "\": ";
+        json += Number(value);
+    }
+    json += '}';
 }
 
 template <typename List, typename Each>
@@ -62,11 +75,13 @@ int ExportJson(const ToolArguments&) {
         HistoryUsable(history, status);
         return status;
     }
-    std::string json;
-    json.reserve(history.Players.size() * 130 + 16384);
+    std::string& json = SaidSoFar();
+    json.reserve(json.size() + history.Players.size() * 130 + 16384);
     json += "{\"players\": [";
-    for (uint32_t i = 0; i < history.Players.size(); ++i)
-        json += (i > 0 ? ",\n" : "\n") + PlayerJson(i, history.Players[i]);
+    for (uint32_t i = 0; i < history.Players.size(); ++i) {
+        json += i > 0 ? ",\n" : "\n";
+        AppendPlayerJson(json, i, history.Players[i]);
+    }
     json += "],\n\"games\": [";
     bool first = true;
     for (int slot = 1; slot <= MaxGames; ++slot) {
@@ -75,7 +90,6 @@ int ExportJson(const ToolArguments&) {
         json += (first ? "\n" : ",\n") + GameJson(view);
         first = false;
     }
-    json += "]}";
-    Say(json);
+    json += "]}\n";
     return ReadStatus(read, status);
 }

@@ -1,6 +1,7 @@
 // games, game N, players, player NAME: the data files shown as plain lines.
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 #include "door/text.h"
 #include "records/history.h"
@@ -160,20 +161,47 @@ namespace {
 
 const std::vector<std::string> PlayerHeading = {"Record", "Name", "Points", "Wins", "Losses", "Games", "Forfeits"};
 
-std::vector<std::string> PlayerCells(uint32_t index, const PlayerRecord& p) {
-    return {RecordNumber(index),         Shown(p.PlayerName),          std::to_string(p.Points),
-            std::to_string(p.Wins),      std::to_string(p.Losses),     std::to_string(p.GamesPlayed),
-            std::to_string(p.Forfeits)};
+// A text at width, followed by blanks (the name) or after them (a number).
+void AppendCell(std::string& line, std::string_view text, size_t length, size_t width, bool number) {
+    if (number && length < width) line.append(width - length, ' ');
+    line += text;
+    if (!number && length < width) line.append(width - length, ' ');
 }
 
-std::string PlayerLine(const std::vector<std::string>& cells, const std::vector<size_t>& widths) {
-    std::string text;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) text += "  ";
-        text += i == 1 ? PadShown(cells[i], widths[i]) : PadLeft(cells[i], widths[i]);
+// The players' lines straight into the output: a history file may hold any number.
+void SayPlayers(const std::vector<PlayerRecord>& players, const std::vector<uint32_t>& shown) {
+    std::vector<size_t> widths;
+    for (const std::string& title : PlayerHeading) widths.push_back(title.size());
+    auto digits = [](int64_t value) { return std::to_string(value).size(); };
+    for (uint32_t index : shown) {
+        const PlayerRecord& p = players[index];
+        const size_t cells[] = {digits(int64_t{index} + 1), ShownLength(p.PlayerName), digits(p.Points),
+                                digits(p.Wins), digits(p.Losses), digits(p.GamesPlayed), digits(p.Forfeits)};
+        for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i]);
     }
-    while (text.ends_with(' ')) text.pop_back();
-    return text;
+    std::string& out = SaidSoFar();
+    out.reserve(out.size() + (shown.size() + 1) * (std::accumulate(widths.begin(), widths.end(), size_t{0}) + 20));
+    std::string line;
+    for (size_t i = 0; i < PlayerHeading.size(); ++i) {
+        if (i > 0) line += "  ";
+        AppendCell(line, PlayerHeading[i], PlayerHeading[i].size(), widths[i], i != 1);
+    }
+    Say(line);
+    for (uint32_t index : shown) {
+        const PlayerRecord& p = players[index];
+        const int64_t numbers[] = {int64_t{index} + 1, p.Points, p.Wins, p.Losses, p.GamesPlayed, p.Forfeits};
+        line.clear();
+        for (size_t i = 0, number = 0; i < widths.size(); ++i) {
+            if (i > 0) line += "  ";
+            if (i == 1) {
+                AppendCell(line, Shown(p.PlayerName), ShownLength(p.PlayerName), widths[i], false);
+                continue;
+            }
+            const std::string text = std::to_string(numbers[number++]);
+            AppendCell(line, text, text.size(), widths[i], true);
+        }
+        Say(line);
+    }
 }
 
 bool SortOrder(const ToolArguments& arguments, std::string& order, int& status) {
@@ -210,16 +238,7 @@ int ListPlayers(const ToolArguments& arguments) {
     } else if (before) {
         std::stable_sort(shown.begin(), shown.end(), before);
     }
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(players.size());
-    std::vector<size_t> widths;
-    for (const std::string& title : PlayerHeading) widths.push_back(title.size());
-    for (uint32_t index : shown) {
-        rows.push_back(PlayerCells(index, players[index]));
-        for (size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], ShownWidth(rows.back()[i]));
-    }
-    Say(PlayerLine(PlayerHeading, widths));
-    for (const std::vector<std::string>& row : rows) Say(PlayerLine(row, widths));
+    SayPlayers(players, shown);
     return ReadStatus(read, ExitDone);
 }
 

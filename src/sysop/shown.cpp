@@ -25,6 +25,13 @@ size_t ShownWidth(std::string_view utf8) {
     return width;
 }
 
+size_t ShownLength(std::string_view cp437) {
+    size_t length = 0;
+    for (char c : cp437)
+        if (static_cast<uint8_t>(c) >= 32 && c != 127) ++length;
+    return length;
+}
+
 std::string PadShown(std::string text, size_t width) {
     const size_t now = ShownWidth(text);
     if (now < width) text.append(width - now, ' ');

@@ -15,6 +15,8 @@ std::string PadShown(std::string text, size_t width);
 // The same with the blanks in front, for numbers.
 std::string PadLeft(std::string text, size_t width);
 size_t ShownWidth(std::string_view utf8);
+// The characters Shown makes of a text of the files.
+size_t ShownLength(std::string_view cp437);
 
 // A name typed on the command line (UTF-8) in the files' bytes. False, with why, when it
 // holds a character that CP437 has no byte for, a control character, or no UTF-8 at all.

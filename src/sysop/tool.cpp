@@ -241,6 +241,8 @@ void Say(std::string_view line) {
     Output->Out += '\n';
 }
 
+std::string& SaidSoFar() { return Output->Out; }
+
 void Warn(std::string_view line) {
     Output->Err += line;
     Output->Err += '\n';

@@ -39,6 +39,8 @@ struct ToolArguments {
 // A line of the run's standard output, and of its standard error.
 void Say(std::string_view line);
 void Warn(std::string_view line);
+// The run's standard output itself, for a command that writes much of it piece by piece.
+std::string& SaidSoFar();
 
 // Wrong use of command: the reason and its usage line on standard error.
 int WrongUse(const std::string& command, std::string_view why);
