@@ -291,7 +291,12 @@ std::string LockHolder() {
 
 void CheckLockFile(const ToolRead& read) {
     struct stat st{};
-    if (lstat(LockFileTitle, &st) != 0) return;  // the first door makes it
+    if (lstat(LockFileTitle, &st) != 0) {
+        // The tool has tried to make it, as the first door would.
+        Problem(LockFileTitle, "missing, and the data directory does not let it be made: no change can be made",
+                "make it, an empty file that every node's user may write");
+        return;
+    }
     if (!S_ISREG(st.st_mode)) {
         Problem(LockFileTitle, S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file",
                 "remove it (the next door makes it anew)");

@@ -40,18 +40,16 @@ bool PointsOperand(const ToolArguments& arguments, int32_t& points, int& status)
     return false;
 }
 
-// The live games (still to be played out) that seat the name, and the damaged ones that
-// may: their slot numbers.
-std::vector<int> GamesSeating(const std::string& name, bool& turnTaken) {
+// The games still to be played out that seat the name, and the damaged ones that may:
+// their slot numbers.
+std::vector<int> GamesSeating(const std::string& name) {
     std::vector<int> slots;
-    turnTaken = false;
     for (int slot = 1; slot <= MaxGames; ++slot) {
         const SlotView view = ViewSlot(slot);
         if (view.Status == SlotStatus::Free || !NamesReadable(view)) continue;
         if (!NameIs(view.Game.Player1, name) && !NameIs(view.Game.Player2, name)) continue;
         if (view.Status == SlotStatus::Game && !GameLive(view.Game)) continue;
         slots.push_back(slot);
-        turnTaken = turnTaken || view.Mover != 0;
     }
     return slots;
 }
@@ -155,8 +153,7 @@ int RemovePlayerBySysop(const ToolArguments& arguments) {
     const PlayerRecord record = history.Players[index];
     // A second record of his name keeps him in his games.
     if (RecordsNamed(history.Players, record.PlayerName).size() == 1) {
-        bool turnTaken = false;
-        const std::vector<int> games = GamesSeating(record.PlayerName, turnTaken);
+        const std::vector<int> games = GamesSeating(record.PlayerName);
         if (!games.empty())
             return Refuse(change, Shown(record.PlayerName) + " sits in game" + (games.size() > 1 ? "s " : " ") +
                                       SlotList(games) + ", still to be played: remove-game first");
