@@ -1,6 +1,7 @@
 // build/tavorell-sysop's changes through the real program: each file compared byte for
 // byte before and after, the error log's line for each change, and a real door beside
 // it sitting in a turn.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -324,6 +325,26 @@ TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsR
                                "sysop: VORNHIST.DAT: Bob Stone's points set by the sysop from 90 to 50",
                                "sysop: VORN1.DAT: given back to player 1 by the sysop, with the kept roll 6 and 5",
                            }));
+}
+
+// Run as root, the tool acts as the owner of the data directory: what it makes is the
+// BBS's, as the door's own files are.
+TEST(SysopMaintenance, RunAsRootItMakesItsFilesAsTheDirectorysOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    ScratchDirectory dir;
+    dir.Write("VORN.CFG", Settings);
+    dir.Write("VORNHIST.DAT", Ann + Bob);
+    dir.Write("VORN1.DAT", IdleGame("Ann Lee", "Bob Stone", 1, 3));
+    for (const char* name : {"", "/VORN.CFG", "/VORNHIST.DAT", "/VORN1.DAT"})
+        ASSERT_EQ(chown((dir.Path() + name).c_str(), 4242, 4243), 0) << name;
+    const SysopRun run = RunSysopProgram(dir.Path(), {"maintenance"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    for (const char* name : {"MAINT.DAT", "VORN.LCK", "VORNERR.LOG"}) {
+        struct stat st{};
+        ASSERT_EQ(stat((dir.Path() + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, 4242u) << name;
+        EXPECT_EQ(st.st_gid, 4243u) << name;
+    }
 }
 
 }  // namespace

@@ -429,4 +429,20 @@ TEST(SysopLock, ALockKeptByAnotherNodeEndsWithItsHolderAndStatusOne) {
     EXPECT_NE(log.find(" sysop: " + held + "nothing was changed\n"), std::string::npos) << log;
 }
 
+// A user who may not write the data directory cannot make the lock file: no door of his
+// could make a change, and check says so; it reads all the same.
+TEST(SysopCheck, ALockFileThatCannotBeMade) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+    ScratchDirectory dir;
+    LayOutSound(dir);
+    chmod(dir.Path().c_str(), 0755);
+    SysopStart other;
+    other.RunAs = 4242;
+    const SysopRun run = RunSysopProgram(dir.Path(), {"check"}, other);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "VORN.LCK: missing, and the data directory does not let it be made: no change can be made: "
+                       "make it, an empty file that every node's user may write\n1 problem\n");
+    EXPECT_EQ(run.Err, "VORN.LCK cannot be used (Permission denied): read without the lock\n");
+}
+
 }  // namespace
