@@ -86,9 +86,7 @@ bool TypedName(const std::string& command, const std::string& utf8, std::string&
 
 std::string RecordNumber(uint32_t index) { return std::to_string(uint64_t{index} + 1); }
 
-namespace {
-
-std::string NumberList(const std::vector<uint32_t>& indices) {
+std::string RecordList(const std::vector<uint32_t>& indices) {
     std::string list;
     for (size_t i = 0; i < indices.size(); ++i) {
         if (i > 0) list += i + 1 == indices.size() ? " and " : ", ";
@@ -96,8 +94,6 @@ std::string NumberList(const std::vector<uint32_t>& indices) {
     }
     return list;
 }
-
-}  // namespace
 
 bool PickRecord(const std::vector<PlayerRecord>& players, const std::string& name, const ToolArguments& arguments,
                 uint32_t& index, int& status) {
@@ -114,7 +110,9 @@ bool PickRecord(const std::vector<PlayerRecord>& players, const std::string& nam
         }
         if (std::find(found.begin(), found.end(), wanted - 1) == found.end()) {
             Warn("record " + number + " is not " + Shown(name) +
-                 (found.empty() ? std::string() : " (records " + NumberList(found) + " are)"));
+                 (found.empty()        ? std::string()
+                  : found.size() == 1 ? " (record " + RecordList(found) + " is)"
+                                      : " (records " + RecordList(found) + " are)"));
             status = ExitProblems;
             return false;
         }
@@ -127,7 +125,7 @@ bool PickRecord(const std::vector<PlayerRecord>& players, const std::string& nam
         return false;
     }
     if (found.size() > 1) {
-        Warn("records " + NumberList(found) + (found.size() == 2 ? " are both " : " are all ") +
+        Warn("records " + RecordList(found) + (found.size() == 2 ? " are both " : " are all ") +
              Shown(players[found.front()].PlayerName) + ": say which with --record N");
         status = ExitProblems;
         return false;

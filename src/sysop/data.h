@@ -57,6 +57,8 @@ bool PickRecord(const std::vector<PlayerRecord>& players, const std::string& nam
 
 // A record number as the tool shows it: from 1.
 std::string RecordNumber(uint32_t index);
+// Record numbers in words: "3, 7 and 9".
+std::string RecordList(const std::vector<uint32_t>& indices);
 
 // The history file, or the refusal said when it is damaged or missing.
 bool HistoryUsable(const HistoryView& history, int& status);
