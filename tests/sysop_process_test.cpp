@@ -39,12 +39,14 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// A directory the door would find sound: Ann Lee and Bob Stone in a game of Ann's move.
 const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
 
+// A directory the door would find sound: Ann Lee and Bob Stone in a game of Ann's move,
+// and Cy Odd, who has lost all his points and has not called since.
 void LayOutSound(const ScratchDirectory& dir) {
     dir.Write("VORN.CFG", Settings);
-    dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90));
+    dir.Write("VORNHIST.DAT",
+              PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90) + PlayerBytes("Cy Odd", 0, 0, 1, 1));
     dir.Write("VORN1.DAT", RunningGame("Ann Lee", "Bob Stone", 1));
     dir.Write("MAINT.DAT", MaintainedToday());
 }
