@@ -32,7 +32,6 @@ void DrawSoundGame(const GameRecord& game, uint8_t dice) {
     Die2 = static_cast<uint8_t>(dice / 6 % 6 + 1);
     WriteScratchFile("VORNBRD.ANS", "\x1b[2J");
     DrawBoardScreen(true);
-    FUZZ_CHECK(BorneOff1 <= CheckersPerSide && BorneOff2 <= CheckersPerSide);
     for (Side side : {Side::Player1, Side::Player2}) {
         CanMove(Game.Board, side, Die1, Die2);
         FUZZ_CHECK(BorneOff(Game.Board, side) >= 0 && BorneOff(Game.Board, side) <= CheckersPerSide);

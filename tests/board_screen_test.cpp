@@ -101,8 +101,7 @@ TEST_F(BoardScreen, ViewingTheStartingPosition) {
     EXPECT_EQ(Cells(Screen(), 23, 11, 2), "0 ");
     EXPECT_EQ(AttrAt(Screen(), 23, 11), Attr(1, 15));
     EXPECT_EQ(Cells(Screen(), 5, 4, 1), "Q");
-    EXPECT_EQ(BorneOff1, 0);
-    EXPECT_EQ(BorneOff2, 0);
+    EXPECT_EQ(Cells(Screen(), 4, 20, 9), " 0      0");
 }
 
 TEST_F(BoardScreen, StacksShowEightAtMostBarsShowOneCheckerCountsTwoColumns) {
@@ -120,8 +119,8 @@ TEST_F(BoardScreen, StacksShowEightAtMostBarsShowOneCheckerCountsTwoColumns) {
         Game.Board = ToBoard(c.Cells);
         DrawBoardScreen(false);
         ExpectStacks(Game.Board);
-        EXPECT_EQ(BorneOff1, c.Off1);
-        EXPECT_EQ(BorneOff2, c.Off2);
+        EXPECT_EQ(BorneOff(Game.Board, Side::Player1), c.Off1);
+        EXPECT_EQ(BorneOff(Game.Board, Side::Player2), c.Off2);
         EXPECT_EQ(Cells(Screen(), 4, 20, c.Counts.size()), c.Counts);
         EXPECT_EQ(AttrAt(Screen(), 4, 20), c.Off1 < 10 ? 0 : P1);
         EXPECT_EQ(AttrAt(Screen(), 11, 20), c.Off2 < 10 ? 0 : P2);
@@ -138,7 +137,7 @@ TEST_F(BoardScreen, TheCubeByValueAndOwner) {
         int Value, Owner;
         int Column, Row;
         std::string Text;
-        int OwnerAfter;
+        int Holder;  // who holds it by the cube's rule; the drawing changes nothing
     } cases[] = {
         {0, 0, 23, 11, "0", 0}, {2, 1, 17, 12, "2", 1}, {16, 2, 17, 15, "16", 2},
         {64, 1, 23, 11, "64", 0}, {64, 2, 23, 11, "64", 0},
@@ -151,7 +150,8 @@ TEST_F(BoardScreen, TheCubeByValueAndOwner) {
         Game.CubeValue = static_cast<uint8_t>(c.Value);
         Game.CubeOwner = static_cast<uint8_t>(c.Owner);
         DrawCube();
-        EXPECT_EQ(Game.CubeOwner, c.OwnerAfter) << c.Value;
+        EXPECT_EQ(Game.CubeOwner, c.Owner) << c.Value;
+        EXPECT_EQ(CubeHolder(Game.CubeValue, Game.CubeOwner), c.Holder) << c.Value;
         EXPECT_EQ(Cells(Screen(), c.Column, c.Row, c.Text.size()), c.Text) << c.Value;
         EXPECT_EQ(AttrAt(Screen(), c.Column, c.Row), Attr(1, 15)) << c.Value;
         if (c.Row != 12) {
@@ -259,7 +259,8 @@ TEST_F(BoardScreen, ClearingADieBlanksItsWholeBox) {
     DieLeft2 = 5;
     DrawDice();
     ClearDie(2);
-    EXPECT_EQ(DieLeft2, 0);
+    // Drawing uses up nothing: the move that took the die did.
+    EXPECT_EQ(DieLeft2, 5);
     EXPECT_EQ(DieLeft1, 4);
     for (int row = 7; row <= 11; ++row) {
         EXPECT_EQ(Cells(Screen(), 3, row, 9), std::string(9, ' '));
@@ -268,7 +269,7 @@ TEST_F(BoardScreen, ClearingADieBlanksItsWholeBox) {
     }
     ExpectDie(4, 0);
     ClearDie(1);
-    EXPECT_EQ(DieLeft1, 0);
+    EXPECT_EQ(DieLeft1, 4);
     EXPECT_EQ(AttrAt(Screen(), 7, 4), 0);
 }
 
@@ -329,7 +330,6 @@ TEST_F(BoardScreen, MovesFromHighStacksTheBarAndOff) {
     TakeSent();
     Game.Board[6] = 4;
     DrawMove(OffCode, 6);
-    EXPECT_EQ(BorneOff1, 1);
     EXPECT_EQ(Cells(Screen(), 4, 20, 2), " 1");
     ExpectStacks(Game.Board);
     EXPECT_EQ(TakeSent().find("(*)"), std::string::npos);

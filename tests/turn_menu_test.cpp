@@ -125,6 +125,21 @@ TestGame StuckGame() {
     return game;
 }
 
+// A file that has the cube at 64 with a player (an older version's, or a hand's): the
+// turn shows it in the middle and saves it there, as a double to 64 leaves it.
+TEST_F(TurnMenuCall, ACubeAtItsTopIsSavedInTheMiddle) {
+    TestGame game = StuckGame();
+    game.CubeValue = 64;
+    game.CubeOwner = 2;
+    game.Wager = 64;
+    Put(game);
+    CallResult call = Call("Ann Lee", {6, 5}, {"t", "1\r", "m", "#", "x", "x"});
+    EXPECT_EQ(Cells(call.Snapshots.at(0), 23, 11, 2), "64");
+    TestGame saved = SavedTurn(game, 2, "65", 0);
+    saved.CubeOwner = 0;
+    EXPECT_EQ(Slot(), GameBytes(saved));
+}
+
 TEST_F(TurnMenuCall, TheLargestStakeDoublesSixTimesToTheMaximumAndNoFurther) {
     TestGame game = StuckGame();
     game.Wager = MaxSoundWager;

@@ -196,6 +196,5 @@ void ResetProgramState() {
     MovesLeft = MoveIndex = 0;
     CannotMove = false;
     CallerIsPlayer1 = CallerIsPlayer2 = TurnAllowed = false;
-    BorneOff1 = BorneOff2 = 0;
     ResetRandom();
 }

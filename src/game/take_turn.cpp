@@ -24,8 +24,6 @@ namespace {
 
 Side CallerSide() { return CallerIsPlayer1 ? Side::Player1 : Side::Player2; }
 
-int SideNumber(Side side) { return side == Side::Player1 ? 1 : 2; }
-
 char UpperKey() {
     const char key = static_cast<char>(DoorReadKey());
     return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
@@ -92,8 +90,6 @@ bool AnswerDouble(Side side) {
     return false;
 }
 
-GameState MovingState(Side side) { return side == Side::Player1 ? Player1Moving : Player2Moving; }
-
 // The game file marked as being moved, before the dice are drawn: a caller who hangs up
 // on a roll he dislikes finds the game in use, not waiting for another roll.
 // The state is written only when the game is still as the turn check found it.
@@ -118,7 +114,7 @@ void VoidOwnDouble(GameRecord& game, Side doubler) {
     if (game.DoublePending != 1) return;
     game.DoublePending = 0;
     game.Wager /= 2;
-    game.CubeValue = game.CubeValue <= 2 ? 0 : static_cast<uint8_t>(game.CubeValue / 2);
+    game.CubeValue = HalvedCube(game.CubeValue);
     // Only the one who held the cube, or nobody while it stood in the middle, may double.
     game.CubeOwner = game.CubeValue == 0 ? 0 : static_cast<uint8_t>(SideNumber(doubler));
 }
@@ -152,8 +148,7 @@ void TakeTurn() {
         ShowNote(side);
         DoorClearScreen();
     }
-    const GameState opponentForfeited = side == Side::Player1 ? Player2Forfeited : Player1Forfeited;
-    if (Game.State == opponentForfeited && !AnswerForfeit(side)) return;
+    if (Game.State == ForfeitOfferedState(Opponent(side)) && !AnswerForfeit(side)) return;
     if (Game.DoublePending == 1 && !AnswerDouble(side)) return;
     DoorShowFile("Vornbrd.ans");
     RollDice();
@@ -162,6 +157,8 @@ void TakeTurn() {
     // Marked before the game is: whoever sees the game in use sees the turn under way.
     const TurnInProgress mark(SelectedGame);
     if (!MarkMoving(side)) return;
+    // A cube at its top stands in the middle whoever the file says holds it, and is saved so.
+    Game.CubeOwner = CubeHolder(Game.CubeValue, Game.CubeOwner);
     // Drawn with the state the turn began with, whose marker shows the mover.
     DrawBoardScreen(true);
     Game.State = MovingState(side);
@@ -190,7 +187,7 @@ TurnSave TurnToSave() {
     GameRecord& saved = turn.Saved;
     saved = Game;
     if (Forfeiting) {
-        saved.State = side == Side::Player1 ? Player1Forfeited : Player2Forfeited;
+        saved.State = ForfeitOfferedState(side);
     } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
         turn.Won = true;
         VoidOwnDouble(turn.Played, side);
@@ -198,10 +195,10 @@ TurnSave TurnToSave() {
         turn.Result.Gammon = kind == WinKind::Gammon;
         turn.Result.Backgammon = kind == WinKind::Backgammon;
         saved = turn.Played;
-        saved.State = side == Side::Player1 ? Player1Won : Player2Won;
+        saved.State = WonState(side);
         saved.Wager = StakeWon(turn.Played, turn.Result);
     } else {
-        saved.State = side == Side::Player1 ? Player2ToMove : Player1ToMove;
+        saved.State = ToMoveState(Opponent(side));
     }
     saved.LastRoll = IntToText(std::max(Die1, Die2)) + IntToText(std::min(Die1, Die2));
     saved.MoveText = {" ", " ", " ", " "};

@@ -16,7 +16,6 @@
 #include "platform/host.h"
 #include "play/dice.h"
 
-uint8_t BorneOff1 = 0, BorneOff2 = 0;
 
 namespace {
 
@@ -150,10 +149,10 @@ void DrawBoardScreen(bool withDice) {
     DoorWriteColor(Config.Player1Background, Config.Player1Foreground, 0, ShownName(Game.Player1), false);
     DoorGotoXY(1, 15);
     DoorWriteColor(Config.Player2Background, Config.Player2Foreground, 0, ShownName(Game.Player2), false);
-    int markerRow = 0;
-    if (Game.State == Player1ToMove || Game.State == Player2Forfeited) markerRow = 12;
-    if (Game.State == Player2ToMove || Game.State == Player1Forfeited) markerRow = 15;
-    if (markerRow != 0) {
+    // The marker points at the player the game waits for; a game in use shows none.
+    const uint8_t waitsFor = InUse(Game.State) ? 0 : PlayerToAct(Game.State);
+    if (waitsFor != 0) {
+        const int markerRow = waitsFor == 1 ? 12 : 15;
         DoorGotoXY(18, markerRow);
         DoorWriteColor(0, 12, 1, "\xAE", false);
     }
@@ -175,7 +174,6 @@ void ClearDie(int which) {
         DoorGotoXY(3, row);
         DoorWriteColor(0, 0, 0, "         ", false);
     }
-    (which == 1 ? DieLeft1 : DieLeft2) = 0;
 }
 
 void DrawCube() {
@@ -185,9 +183,7 @@ void DrawCube() {
     DoorWriteColor(0, 0, 0, "   ", true);
     DoorGotoXY(17, 15);
     DoorWriteColor(0, 0, 0, "   ", true);
-    // The cube can go no higher, so it goes back to the middle for good.
-    if (Game.CubeValue == 64) Game.CubeOwner = 0;
-    switch (Game.CubeOwner) {
+    switch (CubeHolder(Game.CubeValue, Game.CubeOwner)) {
         case 1: DoorGotoXY(17, 12); break;
         case 2: DoorGotoXY(17, 15); break;
         default: DoorGotoXY(23, 11); break;
@@ -198,15 +194,8 @@ void DrawCube() {
 void DrawBarAndOff() {
     DrawBarOf(2, 51, 17, Game.Board[Player2Bar]);
     DrawBarOf(1, 51, 5, Game.Board[Player1Bar]);
-    int first = Game.Board[Player1Bar], second = Game.Board[Player2Bar];
-    for (int point = 1; point <= 24; ++point) {
-        if (Game.Board[point] > 0) first += Game.Board[point];
-        if (Game.Board[point] < 0) second -= Game.Board[point];
-    }
-    BorneOff1 = static_cast<uint8_t>(CheckersPerSide - first);
-    BorneOff2 = static_cast<uint8_t>(CheckersPerSide - second);
-    DrawCountOf(2, 11, BorneOff2);
-    DrawCountOf(1, 4, BorneOff1);
+    DrawCountOf(2, 11, static_cast<uint8_t>(BorneOff(Game.Board, Side::Player2)));
+    DrawCountOf(1, 4, static_cast<uint8_t>(BorneOff(Game.Board, Side::Player1)));
 }
 
 void DrawPoints() {

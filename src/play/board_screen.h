@@ -7,9 +7,6 @@
 
 #include "play/move_rules.h"
 
-// Checkers borne off by each side, as last counted by DrawBarAndOff.
-extern uint8_t BorneOff1, BorneOff2;
-
 // Everything but the picture, which the caller has just sent; the dice only during a
 // turn. Without the picture file the program ends.
 void DrawBoardScreen(bool withDice);
@@ -17,7 +14,7 @@ void DrawBoardScreen(bool withDice);
 // ends here, so that a turn can make sure of it before it marks its game as in use.
 void RequireBoardPicture();
 void DrawDice();
-// Blanks die 1 or 2, frame and all, and marks it used.
+// Blanks die 1 or 2, frame and all.
 void ClearDie(int which);
 void DrawCube();
 void DrawBarAndOff();

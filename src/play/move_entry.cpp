@@ -97,7 +97,9 @@ MovePhase TakeMoves(Side side, int slot) {
             const uint8_t cubeShown = Game.CubeValue, ownerShown = Game.CubeOwner;
             if (!ReadTurnAgain(slot)) return MovePhase::GameGone;
             // A double taken back with the move must not stay on the board.
-            if (Game.CubeValue != cubeShown || Game.CubeOwner != ownerShown) DrawCube();
+            const bool cubeMoved = Game.CubeValue != cubeShown || Game.CubeOwner != ownerShown;
+            Game.CubeOwner = CubeHolder(Game.CubeValue, Game.CubeOwner);
+            if (cubeMoved) DrawCube();
             DrawPoints();
             StartMoves();
             DrawDice();
@@ -142,7 +144,10 @@ CheckerMove EnterCheckerMove(Side side) {
         }
         move.BearingOff = move.ToCell == OffCode;
         // With doubles the first two moves leave both dice standing, so both keep matching.
-        if (MovesLeft < 3) ClearDie(die);
+        if (MovesLeft < 3) {
+            (die == 1 ? DieLeft1 : DieLeft2) = 0;
+            ClearDie(die);
+        }
         return move;
     }
 }

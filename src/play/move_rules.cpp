@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr bool IsPoint(int cell) { return cell >= 1 && cell <= 24; }
-
 // Exactly this die bears a checker off from, or a higher die takes the rearmost checker.
 bool BearsOff(Side side, int from, int rear, int die) {
     if (die == 0) return false;
@@ -13,15 +11,6 @@ bool BearsOff(Side side, int from, int rear, int die) {
 }
 
 }  // namespace
-
-int CheckersOn(const Board& board, Side side, int cell) {
-    assert(cell >= 0 && cell <= 25);
-    if (cell == BarCell(side)) return board[cell];
-    if (!IsPoint(cell)) return 0;
-    const int value = board[cell];
-    if (side == Side::Player1) return value > 0 ? value : 0;
-    return value < 0 ? -value : 0;
-}
 
 bool Blocked(const Board& board, Side side, int point) {
     return IsPoint(point) && CheckersOn(board, Opponent(side), point) >= 2;
@@ -100,12 +89,6 @@ void ApplyMove(Board& board, Side side, int from, int to) {
         board[to] = 0;
     }
     board[to] = static_cast<int8_t>(board[to] + own);
-}
-
-int BorneOff(const Board& board, Side side) {
-    int on = 0;
-    for (int cell = 0; cell <= 25; ++cell) on += CheckersOn(board, side, cell);
-    return CheckersPerSide - on;
 }
 
 WinKind KindOfWin(const Board& board, Side winner) {

@@ -7,15 +7,8 @@
 
 #include "records/game_record.h"
 
-enum class Side : uint8_t { Player1 = 1, Player2 = 2 };
-
 // The destination of a checker borne off.
 constexpr int OffCode = 99;
-
-constexpr Side Opponent(Side side) { return side == Side::Player1 ? Side::Player2 : Side::Player1; }
-
-// The side's own bar cell: 25 for player 1, 0 for player 2.
-constexpr int BarCell(Side side) { return side == Side::Player1 ? Player1Bar : Player2Bar; }
 
 // The point a checker of side enters on from the bar with die.
 constexpr int EntryPoint(Side side, int die) { return side == Side::Player1 ? 25 - die : die; }
@@ -25,9 +18,6 @@ constexpr int Distance(Side side, int from, int to) { return side == Side::Playe
 
 // Pips from cell to off: player 1 bears off below point 1, player 2 beyond point 24.
 constexpr int PipsToOff(Side side, int cell) { return side == Side::Player1 ? cell : 25 - cell; }
-
-// The side's checkers on a cell, bar cells included, as a count >= 0.
-int CheckersOn(const Board& board, Side side, int cell);
 
 // A point the side may not enter: two or more of the opponent's checkers stand on it.
 bool Blocked(const Board& board, Side side, int point);
@@ -51,9 +41,6 @@ int MatchingDie(const Board& board, Side side, int from, int to, int dieLeft1, i
 
 // Makes a legal checker move on the board; a blot on the destination goes to its bar.
 void ApplyMove(Board& board, Side side, int from, int to);
-
-// Checkers the side has borne off: 15 less those on the points and the bar.
-int BorneOff(const Board& board, Side side);
 
 enum class WinKind : uint8_t { Plain, Gammon, Backgammon };
 

@@ -47,8 +47,7 @@ void TurnMenu(Side side) {
 }
 
 void OfferDouble(Side side) {
-    const uint8_t opponent = side == Side::Player1 ? 2 : 1;
-    if (Game.CubeOwner == opponent) {
+    if (!MayDouble(Game.CubeOwner, side)) {
         Tell(12, 1, "You do not own the cube!");
         return;
     }
@@ -57,8 +56,8 @@ void OfferDouble(Side side) {
         Tell(14, 0, "Game Doubled to Maximum Already");
         return;
     }
-    Game.CubeValue = Game.CubeValue == 0 ? 2 : static_cast<uint8_t>(Game.CubeValue * 2);
-    Game.CubeOwner = opponent;
+    Game.CubeValue = DoubledCube(Game.CubeValue);
+    Game.CubeOwner = CubeHolder(Game.CubeValue, SideNumber(Opponent(side)));
     Game.DoublePending = 1;
     // A sound game's stake has room for every double its cube still has.
     Game.Wager *= 2;

@@ -70,11 +70,7 @@ std::string WhyGameUnsound(const GameRecord& game) {
     if (game.Wager < 0 || game.Wager > MaxWagerFor(game))
         return "a wager of " + std::to_string(game.Wager) + ", not 0 to " + std::to_string(MaxWagerFor(game));
     if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return "a bar count below 0";
-    int first = game.Board[Player1Bar], second = game.Board[Player2Bar];
-    for (int point = 1; point <= 24; ++point) {
-        if (game.Board[point] > 0) first += game.Board[point];
-        if (game.Board[point] < 0) second -= game.Board[point];
-    }
+    const int first = CheckersLeft(game.Board, Side::Player1), second = CheckersLeft(game.Board, Side::Player2);
     if (first > CheckersPerSide) return std::to_string(first) + " checkers of player 1, more than 15";
     if (second > CheckersPerSide) return std::to_string(second) + " checkers of player 2, more than 15";
     return {};

@@ -5,27 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/game_state.h"
 #include "records/player_record.h"
-
-enum GameState : uint8_t {
-    Player1ToMove = 1,
-    Player2ToMove = 2,
-    Player1Won = 3,
-    Player2Won = 4,
-    Open = 5,
-    Player1Forfeited = 6,
-    Player2Forfeited = 7,
-    Player1Moving = 8,
-    Player2Moving = 9,
-};
-
-// Cells 1..24 are the points: n > 0 is n checkers of player 1 (the creator), -n of
-// player 2. Cell 25 counts player 1's checkers on the bar, cell 0 player 2's.
-using Board = std::array<int8_t, 26>;
-
-constexpr int Player1Bar = 25;
-constexpr int Player2Bar = 0;
-constexpr int CheckersPerSide = 15;
 
 constexpr size_t NoteLength = 65;
 constexpr size_t ShortTextLength = 25;
@@ -76,7 +57,6 @@ extern GameRecord Game;
 // 64 and paid back by a backgammon as three times the stake plus the stake, it still
 // fits in 32 bits.
 constexpr int32_t MaxSoundWager = INT32_MAX / 256;
-constexpr uint8_t MaxCubeValue = 64;
 
 // The largest stake a game may carry with its cube where it is: MaxSoundWager times the
 // doubles already made, so that the doubles still to come keep within the same bound.

@@ -134,8 +134,8 @@ void CheckGame(int slot, const NameIndex& names, bool historyUsable) {
         return;
     }
     const GameRecord& game = view.Game;
-    if ((game.State == Player1Moving || game.State == Player2Moving) && view.Mover == 0) {
-        const int mover = game.State == Player1Moving ? 1 : 2;
+    if (InUse(game.State) && view.Mover == 0) {
+        const int mover = PlayerToAct(game.State);
         Problem(file,
                 "left in use by a call that ended in the middle of a turn (" +
                     Shown(mover == 1 ? game.Player1 : game.Player2) + ", player " + std::to_string(mover) +

@@ -138,14 +138,14 @@ int UnstickGame(const ToolArguments& arguments) {
     if (view.Status == SlotStatus::Free) return Refuse(change, "game " + std::to_string(slot) + ": the slot is free");
     if (view.Status == SlotStatus::Damaged)
         return Refuse(change, file + ": damaged: " + view.Problem + ": it cannot be played; see check");
-    if (game.State != Player1Moving && game.State != Player2Moving)
+    if (!InUse(game.State))
         return Refuse(change, "game " + std::to_string(slot) + " is not in use (" + StateWords(game.State) +
                                   "): nothing to do");
     if (view.Mover != 0) return Refuse(change, TurnTaken(slot, view.Mover));
     // The marked record holds the board from before the move and the roll of the turn;
     // the move texts stay, so that the door plays that roll.
-    const int mover = game.State == Player1Moving ? 1 : 2;
-    game.State = mover == 1 ? Player1ToMove : Player2ToMove;
+    const int mover = PlayerToAct(game.State);
+    game.State = ToMoveState(static_cast<Side>(mover));
     WriteGame(change, slot, game);
     if (!FinishToolChange(change)) return ExitProblems;
     uint8_t die1 = 0, die2 = 0;

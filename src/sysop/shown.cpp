@@ -138,14 +138,3 @@ std::string StateWords(uint8_t state) {
     }
 }
 
-int PlayerToAct(uint8_t state) {
-    switch (state) {
-        case Player1ToMove:
-        case Player2Forfeited:
-        case Player1Moving: return 1;
-        case Player2ToMove:
-        case Player1Forfeited:
-        case Player2Moving: return 2;
-        default: return 0;
-    }
-}

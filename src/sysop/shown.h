@@ -26,7 +26,5 @@ bool TypedToCp437(std::string_view utf8, std::string& cp437, std::string& why);
 // bytes escaped as \u00XX, the rest as UTF-8.
 std::string JsonText(std::string_view cp437);
 
-// A game's state in words ("player 1 to move"), and who acts next in it: 1, 2, or 0
-// for nobody (an open game, a game won).
+// A game's state in words ("player 1 to move").
 std::string StateWords(uint8_t state);
-int PlayerToAct(uint8_t state);
