@@ -8,6 +8,7 @@
 #include "door/session.h"
 #include "door/status.h"
 #include "door/text.h"
+#include "platform/colours.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -16,9 +17,9 @@ namespace {
 const char Esc = 27;
 constexpr size_t ShowFileBlock = 4096;
 
-// ANSI codes for the PC colours 0..7 (PC order blue-green-red, ANSI red-green-blue).
-constexpr int ForegroundCode[8] = {30, 34, 32, 36, 31, 35, 33, 37};
-constexpr int BackgroundCode[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+// SGR codes for the PC colours 0..7.
+int ForegroundCode(int pcColour) { return 30 + OtherColourOrder(pcColour); }
+int BackgroundCode(int pcColour) { return 40 + OtherColourOrder(pcColour); }
 
 void RowCheck() {
     while (DoorWhereY() > Door.TextRows) DoorScrollText(Door.TextRows);
@@ -82,7 +83,7 @@ void DoorWriteColor(int background, int foreground, int blink, std::string_view 
         if (!bold) sequence += "0m\x1b[";
         if (blink == 0) sequence += "0m\x1b[";
         // A bright background has no ANSI code; its dark form is the nearest.
-        sequence += std::to_string(ForegroundCode[foreground]) + ";" + std::to_string(BackgroundCode[background & 7]);
+        sequence += std::to_string(ForegroundCode(foreground)) + ";" + std::to_string(BackgroundCode(background));
         if (bold) sequence += ";1";
         if (blink == 1) sequence += ";5";
         sequence += "m";
@@ -199,7 +200,7 @@ void DoorLocalColor(int background, int foreground, int blink, std::string_view 
             sequence += "0m\x1b[";
             Door.LocalBold = Door.LocalBlink = false;
         }
-        sequence += std::to_string(ForegroundCode[foreground]) + ";" + std::to_string(BackgroundCode[background & 7]);
+        sequence += std::to_string(ForegroundCode(foreground)) + ";" + std::to_string(BackgroundCode(background));
         if (bold && !Door.LocalBold) {
             sequence += ";1";
             Door.LocalBold = true;

@@ -1,19 +1,20 @@
 #include "platform/renderer.h"
 
+#include "platform/colours.h"
 #include "platform/cp437.h"
 
 namespace {
 
-// SGR colour digit for a PC colour 0..7 (PC order blue-green-red to ANSI red-green-blue).
-constexpr char PcToAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+// SGR colour digit for a PC colour 0..7.
+char AnsiDigit(int pcColour) { return static_cast<char>('0' + OtherColourOrder(pcColour)); }
 
 void AppendAttr(std::string& out, uint8_t attr) {
     uint8_t fg = attr & 15;
     out += "\x1b[0;";
     out += fg >= 8 ? '9' : '3';
-    out += PcToAnsi[fg & 7];
+    out += AnsiDigit(fg);
     out += ";4";
-    out += PcToAnsi[(attr >> 4) & 7];
+    out += AnsiDigit(attr >> 4);
     if (attr & 0x80) out += ";5";
     out += 'm';
 }

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/colours.h"
+
 namespace {
 
 constexpr uint8_t Esc = 27;
 
 // ANSI colour order (red, green, blue bits) to the PC's (blue, green, red).
-constexpr uint8_t AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void UpdateAttr(LocalScreen& s) {
     uint8_t fg = s.Foreground;
@@ -71,9 +72,9 @@ void SelectGraphicRendition(LocalScreen& s) {
         else if (p == 22) s.Bold = false;
         else if (p == 25) s.Blink = false;
         else if (p == 27) s.Reverse = false;
-        else if (p >= 30 && p <= 37) s.Foreground = AnsiToPc[p - 30];
+        else if (p >= 30 && p <= 37) s.Foreground = static_cast<uint8_t>(OtherColourOrder(p - 30));
         else if (p == 39) s.Foreground = 7;
-        else if (p >= 40 && p <= 47) s.Background = AnsiToPc[p - 40];
+        else if (p >= 40 && p <= 47) s.Background = static_cast<uint8_t>(OtherColourOrder(p - 40));
         else if (p == 49) s.Background = 0;
     }
     UpdateAttr(s);
