@@ -67,6 +67,33 @@ TEST(Install, TheWrappersAreExecutableInTheCheckout) {
         EXPECT_TRUE(Executable(std::string(TAVORELL_SOURCE_DIR) + "/share/tavorell/" + name)) << name;
 }
 
+// A BBS's command line with a mistake in it ends at the wrapper, with the mistake named,
+// before any door starts.
+TEST(Install, AWrapperNamesAWrongCommandLine) {
+    ScratchDirectory scratch;
+    const std::string wrappers = std::string(TAVORELL_SOURCE_DIR) + "/share/tavorell/";
+    const std::string missing = scratch.Path() + "/missing";
+    struct Case {
+        std::string Arguments;
+        int Status;
+        std::string Says;
+    } cases[] = {
+        {"door.sh", 2, "usage: door.sh [-d DATADIR] [--remote] NODEDIR [SWITCH...]"},
+        {"door.sh -d", 2,
+         "door.sh: -d needs a directory; usage: door.sh [-d DATADIR] [--remote] NODEDIR [SWITCH...]"},
+        {"door.sh " + Quoted(missing), 1, "door.sh: no node directory " + missing},
+        {"door.sh -d " + Quoted(missing) + " " + Quoted(scratch.Path()), 1, "door.sh: no data directory " + missing},
+        {"door32.sh -d " + Quoted(scratch.Path()), 2, "usage: door32.sh [-d DATADIR] NODEDIR [SWITCH...]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        const CommandRun run = RunShell("cd " + Quoted(scratch.Path()) + " && " + Quoted(wrappers) + c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Output, c.Says + "\n");
+        EXPECT_EQ(FilesUnder(scratch.Path()), std::vector<std::string>{});
+    }
+}
+
 // Each manual page is sound roff: man formats it without a warning.
 TEST(Install, TheManualPagesFormatWithoutWarnings) {
     if (!Found("man")) GTEST_SKIP() << "man is not installed";

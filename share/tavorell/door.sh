@@ -44,7 +44,7 @@ here=$(dirname "$(readlink -f "$0")")
 door=$here/../../bin/tavorell
 [ -x "$door" ] || door=$here/../../build/tavorell
 
-cd "$data" || { echo "door.sh: no data directory $data" >&2; exit 1; }
+cd "$data" 2>/dev/null || { echo "door.sh: no data directory $data" >&2; exit 1; }
 # A data directory shared by a group (setgid) keeps every new file writable for the group.
 [ -g . ] && umask 002
 export TAVORELL_DROPDIR="$node"
