@@ -3,8 +3,9 @@
 # what is missing; otherwise it names the packages and stops.
 set -euo pipefail
 
-# clang and its libFuzzer runtime build the fuzzers (scripts/fuzz.sh).
-packages=(cmake g++ make libgtest-dev libgmock-dev faketime clang libclang-rt-14-dev)
+# clang and its libFuzzer runtime build the fuzzers (scripts/fuzz.sh); dpkg-dev has the
+# dpkg-shlibdeps that declares the package's libraries (scripts/package.sh).
+packages=(cmake g++ make libgtest-dev libgmock-dev faketime clang libclang-rt-14-dev dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

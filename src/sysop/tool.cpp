@@ -30,6 +30,12 @@ struct CommandEntry {
 
 const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
+        {"init", "init DIR [--owner USER[:GROUP]]",
+         "Makes a new data directory DIR (and the directories above it) with the demo's\n"
+         "VORN.CFG, VORNBRD.ANS and VORNINST.ANS, an empty VORN.LCK and VORNERR.LOG, and gives\n"
+         "all of it to USER (and his login group, or GROUP): the user the BBS runs the door as.\n"
+         "Run as root it needs --owner. Refused for a directory that is not empty.",
+         InitDataDirectory, 1, 1, {"owner"}},
         {"check", "check",
          "Reads every data file and prints one line for each problem: the file, what is wrong\n"
          "and what would mend it; then the number of problems. Exit status 1 when there are any.",
@@ -163,7 +169,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "-h" || argument == "--help") {
             line.Help = true;
         } else if (!TakeValue(arguments, i, "sort", line) && !TakeValue(arguments, i, "refund", line) &&
-                   !TakeValue(arguments, i, "record", line)) {
+                   !TakeValue(arguments, i, "record", line) && !TakeValue(arguments, i, "owner", line)) {
             line.Wrong = "unknown option " + argument;
         }
     }
@@ -258,6 +264,11 @@ int WrongUse(const std::string& command, std::string_view why) {
 int RunSysop(const std::vector<std::string>& arguments, ToolOutput& output, bool asDirectoryOwner) {
     RunSetting setting(output);
     const CommandLine line = ParseCommandLine(arguments);
+    // init makes the data directory: there is none yet to work in, nor its owner to become.
+    if (line.Arguments.Command == "init") {
+        if (!line.Directory.empty()) return WrongUse("init", "init takes the directory as its argument, not -d");
+        return RunCommand(line);
+    }
     if (!line.Directory.empty() && chdir(line.Directory.c_str()) != 0)
         return WrongUse(line.Arguments.Command, "cannot use " + line.Directory + ": " + std::strerror(errno));
     if (asDirectoryOwner && !BecomeDirectoryOwner()) return ExitProblems;

@@ -66,6 +66,7 @@ struct DataChange;
 bool FinishToolChange(DataChange& change);
 
 // The commands.
+int InitDataDirectory(const ToolArguments& arguments);
 int CheckFiles(const ToolArguments& arguments);
 int ListGames(const ToolArguments& arguments);
 int ShowGame(const ToolArguments& arguments);
