@@ -113,6 +113,9 @@ TEST_F(CharsetCall, TheProbeAndTheTerminalsAnswers) {
     const CallResult plain = Call(nullptr);
     EXPECT_EQ(Call("cp437").Sent, plain.Sent);
     EXPECT_EQ(Call("CP437").Sent, plain.Sent);
+    EXPECT_EQ(Call("latin1").Sent, plain.Sent);
+    EXPECT_NE(dir.Read("VORNERR.LOG").find("TAVORELL_CALLER_CHARSET"), std::string::npos);
+    EXPECT_NE(dir.Read("VORNERR.LOG").find("\"latin1\" is none of cp437, utf-8 and auto"), std::string::npos);
     struct Case {
         std::string What;
         std::vector<ScriptStep> Answer;
