@@ -357,6 +357,9 @@ TEST_F(BoardScreen, WithoutThePictureTheProgramEnds) {
     EXPECT_EQ(sent.substr(0, error.size()), error);
     EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[2J");
     EXPECT_EQ(sent.find("(*)"), std::string::npos);
+    // The caller was told to inform the operator; the log tells the operator what to do.
+    EXPECT_NE(dir.Read("VORNERR.LOG").find(": VORNBRD.ANS: the board picture is not in the data directory; the call ends\n"),
+              std::string::npos);
 }
 
 TEST_F(BoardScreen, TheDemoPictureFitsTheBoard) {

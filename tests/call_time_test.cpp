@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ctime>
 #include <string>
 
@@ -97,7 +99,10 @@ TEST(DropFileModes, ADropFileThatCannotBeReadIsReportedByName) {
     StartDoor(door, start);
     EXPECT_TRUE(ExitedWithZero(door.Wait()));
     EXPECT_NE(door.Piped.find("ERROR CODE: 4"), std::string::npos) << door.Piped;
-    EXPECT_NE(door.Piped.find("Unable to find DOOR.SYS.  Check configuration."), std::string::npos) << door.Piped;
+    EXPECT_NE(door.Piped.find("Unable to find DOOR.SYS (in any letter case) in " +
+                              std::filesystem::canonical(dir.Path()).string() + ".  Check configuration."),
+              std::string::npos)
+        << door.Piped;
     EXPECT_EQ(door.Output, "");  // the caller is sent nothing
     chmod((dir.Path() + "/door.sys").c_str(), 0644);
 }

@@ -1,9 +1,13 @@
 #include "door/commandline.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,10 +57,11 @@ TEST(CommandLine, NoArgumentsIsALocalCallAtTheConsole) {
 TEST(CommandLine, ErrorsEndTheDoorWithTheirReport) {
     ScratchDirectory dir;
     dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann", 60));
+    const std::string here = std::filesystem::canonical(dir.Path()).string();
     struct Case {
         std::vector<std::string> Arguments;
         int Code;
-        const char* Message;
+        std::string Message;
     } cases[] = {
         {{"-S", "-I:G:03F8"}, 17, "Invalid format in -I:i:nnnn."},
         {{"-S", "-I:4:3F8"}, 17, "Invalid format in -I:i:nnnn."},
@@ -69,8 +74,8 @@ TEST(CommandLine, ErrorsEndTheDoorWithTheirReport) {
         {{"-S", "-O", "-O", "-O", "-O", "-O", "-O", "-O"}, 1, "Command Line Arguments Exceeded."},
         {{"S"}, 2, "Unknown Command Line Argument."},
         {{"-"}, 2, "Unknown Command Line Argument."},
-        {{"-P"}, 4, "Unable to find PCBOARD.SYS.  Check configuration."},
-        {{"-D3"}, 4, "Unable to find DORINFO3.DEF.  Check configuration."},
+        {{"-P"}, 4, "Unable to find PCBOARD.SYS (in any letter case) in " + here + ".  Check configuration."},
+        {{"-D3"}, 4, "Unable to find DORINFO3.DEF (in any letter case) in " + here + ".  Check configuration."},
     };
     for (const Case& c : cases) {
         Outcome o = Read(c.Arguments);
@@ -83,9 +88,49 @@ TEST(CommandLine, ErrorsEndTheDoorWithTheirReport) {
         EXPECT_NE(o.Report.find("\xE2\x96\xA0 ABEND occurred at: 10:0:0  12/16/2026.\nERROR CODE:"), std::string::npos)
             << o.Report;
         EXPECT_NE(o.Report.find("Check documentation for proper installation of this program.\n"
-                                "Report error message to SysOp.\n\nError saved in .\nNow returning to \n"),
+                                "Report error message to SysOp.\n\nError saved in VORNERR.LOG.\nNow returning to \n"),
                   std::string::npos);
+        // The operator finds it in the log with the rest; nobody is known yet.
+        const std::string log = dir.Read("VORNERR.LOG");
+        const std::string body = ": error " + std::to_string(c.Code) + ": " + c.Message + "\n";
+        EXPECT_EQ(log.rfind("12/16/26 10:00:00 node ", 0), 0u) << log;
+        EXPECT_TRUE(log.size() > body.size() && log.compare(log.size() - body.size(), body.size(), body) == 0) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        std::filesystem::remove("VORNERR.LOG");
     }
+}
+
+// A log that cannot take the line: the report says where it went instead.
+TEST(CommandLine, AnErrorTheLogCannotTakeGoesToStandardError) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory("VORNERR.LOG");
+    Outcome o = Read({"-Q", "-Q"});
+    ASSERT_TRUE(o.Reported);
+    EXPECT_NE(o.Report.find("tavorell: VORNERR.LOG cannot be written (a directory, not a file): 12/16/26 10:00:00 node 0: "
+                            "error 7: Duplicate Argument.\n"),
+              std::string::npos)
+        << o.Report;
+    EXPECT_NE(o.Report.find("\nError saved in standard error.\n"), std::string::npos) << o.Report;
+}
+
+// Two nodes given one drop directory would play one caller on both: the second is told.
+TEST(CommandLine, ADropDirectoryInUseByAnotherDoorIsReported) {
+    ScratchDirectory dir;
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann", 60));
+    const std::string here = std::filesystem::canonical(dir.Path()).string();
+    const int other = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    Outcome o = Read({"-S"});
+    ASSERT_TRUE(o.Reported);
+    EXPECT_NE(o.Report.find("ERROR CODE: 19\n"), std::string::npos) << o.Report;
+    const std::string message = "Drop file directory " + here + " is in use by another door.  Check configuration.";
+    EXPECT_NE(o.Report.find("\n" + message + "\n"), std::string::npos) << o.Report;
+    EXPECT_NE(dir.Read("VORNERR.LOG").find("node 1 Ann: error 19: " + message + "\n"), std::string::npos);
+    // Once the other door has gone the directory is free again.
+    close(other);
+    std::filesystem::remove("VORNERR.LOG");
+    EXPECT_FALSE(Read({"-S"}).Reported);
 }
 
 TEST(CommandLine, PortSettings) {
@@ -493,7 +538,10 @@ TEST(DropFiles, ADropFileThatCannotBeReadIsReported) {
     Outcome o = Read({"-S"});
     EXPECT_TRUE(o.Reported);
     EXPECT_NE(o.Report.find("ERROR CODE: 4"), std::string::npos) << o.Report;
-    EXPECT_NE(o.Report.find("Unable to find DOOR.SYS.  Check configuration."), std::string::npos) << o.Report;
+    EXPECT_NE(o.Report.find("Unable to find DOOR.SYS (in any letter case) in " +
+                            std::filesystem::canonical(dir.Path()).string() + ".  Check configuration."),
+              std::string::npos)
+        << o.Report;
 }
 
 TEST(ComLine, PortNumberAndLineName) {

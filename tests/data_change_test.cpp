@@ -233,11 +233,12 @@ TEST_F(DataCall, ADamagedHistoryFileEndsTheCallAndAddsNobody) {
         {"a FIFO", [](ScratchDirectory&) { mkfifo("VORNHIST.DAT", 0644); }},
         {"a read error", [](ScratchDirectory& d) {
              d.Write("VORNHIST.DAT", Bob);
-             FailFileStep(FileStep::Read, EIO, 1);  // the first read is the drop file's
+             FailFileStep(FileStep::Read, EIO, 2);  // the first reads are the drop file's and VORN.CFG's
          }},
     };
     for (const Case& c : cases) {
         dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
+        dir.Write("VORN.CFG", "14\r\n1000\r\n100\r\n");
         c.Make(dir);
         const auto names = dir.Names();
         const auto before = dir.DataFiles();

@@ -2,6 +2,8 @@
 // the telnet framing of a socket both ways, and a whole call on such a line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "door/commandline.h"
@@ -100,7 +102,10 @@ TEST(Door32Sys, MissingFileIsReported) {
     std::string report;
     ASSERT_TRUE(Reported({"-3"}, &report));
     EXPECT_NE(report.find("ERROR CODE: 4\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("\nUnable to find DOOR32.SYS.  Check configuration.\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nUnable to find DOOR32.SYS (in any letter case) in " +
+                          std::filesystem::canonical(dir.Path()).string() + ".  Check configuration.\n"),
+              std::string::npos)
+        << report;
 }
 
 std::string Decoded(TelnetDecoder& decoder, const std::string& bytes) {

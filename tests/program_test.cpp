@@ -79,12 +79,15 @@ TEST_F(Call, MenuKeysInEitherCaseOthersIgnored) {
 
 TEST_F(Call, MissingInstructionsShowTheErrorLine) {
     dir.Write("DOOR.SYS", DoorSys("COM0:", "Ann Lee", 60));
+    dir.Write("VORN.CFG", "14\r\n1000\r\n100\r\n");
     CallResult call = RunCall({"-S"}, {Key("c"), Key("I"), Snapshot(), Key("\r"), Key("q")});
     ASSERT_TRUE(call.Ended);
     const LocalScreen& s = call.Snapshots.at(0);
     EXPECT_EQ(RowText(s, 3).substr(14, 44), "ERROR - VORNINST.ANS MISSING - Inform SysOp!");
     EXPECT_EQ(AttrAt(s, 15, 3), 0x8C);  // light red, blinking
     EXPECT_EQ(RowText(s, 23).substr(25, 28), "Hit [RETURN] to continue....");
+    EXPECT_EQ(dir.Read("VORNERR.LOG"),
+              "12/16/26 10:00:00 node 1 Ann Lee: VORNINST.ANS: the instructions are not in the data directory\n");
 }
 
 TEST_F(Call, AsciiCallerIsTurnedAway) {

@@ -23,6 +23,7 @@ const char* const TableNames[] = {"STATS.ANS", "STATS.ASC", "RANKINGS.ANS", "RAN
 // Ann's call to the menu and out: the exit writes the four tables.
 void CallAndLeave(ScratchDirectory& dir) {
     dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
+    dir.Write("VORN.CFG", "14\r\n1000\r\n100\r\n");
     dir.Write("MAINT.DAT", MaintainedForCalls());
     dir.Write("VORNHIST.DAT", History);
     ASSERT_TRUE(RunCall({"-S"}, MenuSession({})).Ended);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "door/dropfiles.h"
+#include "door/error_log.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/text.h"
@@ -22,12 +23,32 @@ constexpr size_t MaxArguments = 7;
 uint16_t IrqVector(int irq) { return static_cast<uint16_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8); }
 uint8_t IrqMask(int irq) { return static_cast<uint8_t>(irq < 8 ? ~(1 << irq) : 0xFB); }
 
+// The drop file's directory as the operator finds it: the whole path.
+std::string DropDirectoryShown() {
+    const std::string directory = DropDirectory().empty() ? "." : DropDirectory();
+    char* full = realpath(directory.c_str(), nullptr);
+    std::string shown = full ? full : directory;
+    std::free(full);
+    return WithoutControlBytes(shown);
+}
+
+// Where the door looked for a drop file it did not find, for the report.
+std::string LookedFor(const std::string& name) { return name + " (in any letter case) in " + DropDirectoryShown(); }
+
+// A drop file read, its directory is this call's: two nodes given one would both play
+// the caller it names.
+void ClaimDropFileDirectory() {
+    if (!ClaimDropDirectory(DropDirectory())) ReportDoorError(19, DropDirectoryShown());
+}
+
 void ReadDropFile(const std::string& name, bool (*reader)(const std::string&)) {
-    if (!reader(FindFile(DropDirectory(), name))) ReportDoorError(4, name);
+    if (!reader(FindFile(DropDirectory(), name))) ReportDoorError(4, LookedFor(name));
+    ClaimDropFileDirectory();
 }
 
 void ReadDorinfoFile(const std::string& name, int node) {
-    if (!ReadDorinfo(FindFile(DropDirectory(), name), node)) ReportDoorError(4, name);
+    if (!ReadDorinfo(FindFile(DropDirectory(), name), node)) ReportDoorError(4, LookedFor(name));
+    ClaimDropFileDirectory();
 }
 
 void ReadPortValue(const std::string& argument) {
@@ -71,6 +92,7 @@ std::string ErrorMessage(int code, const std::string& text) {
         case 16: return "-L can not be used with either -C or -I";
         case 17: return "Invalid format in -I:i:nnnn.";
         case 18: return text + " is not a valid Hexadecimal address in -I statement.";
+        case 19: return "Drop file directory " + text + " is in use by another door.  Check configuration.";
         default: return {};
     }
 }
@@ -166,7 +188,10 @@ void ReportDoorError(int code, const std::string& text) {
     line("Check documentation for proper installation of this program.");
     line("Report error message to SysOp.");
     line("");
-    line("Error saved in " + Door.ErrorLogName + ".");
+    // The operator finds it in the door's log with the rest; a log that cannot take it
+    // leaves it on standard error, where every line of the report goes too.
+    const bool saved = LogProblem("error " + std::to_string(code) + (message.empty() ? "" : ": " + message));
+    line("Error saved in " + std::string(saved ? ErrorLogTitle() : "standard error") + ".");
     line("Now returning to " + Door.BbsName);
     std::fflush(stderr);
     // The operator at the door's terminal sees the report after the door has gone,

@@ -1,5 +1,11 @@
 #include "door/dropfiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -244,4 +250,16 @@ bool ReadChainTxt(const std::string& path) {
     Door.NodeNumber = 1;
     Door.UserLocation.clear();
     return true;
+}
+
+bool ClaimDropDirectory(const std::string& directory) {
+    static int claimed = -1;
+    if (claimed >= 0) close(claimed);
+    claimed = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (claimed < 0) return true;
+    if (flock(claimed, LOCK_EX | LOCK_NB) == 0) return true;
+    const bool held = errno == EWOULDBLOCK;
+    close(claimed);
+    claimed = -1;
+    return !held;
 }

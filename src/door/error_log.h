@@ -1,6 +1,7 @@
 // The error log VORNERR.LOG in the data directory: one line for each data file the door
 // could not use or change, so that the operator learns the cause the caller was only
-// told to report. A log that cannot be written is passed over; it never holds the door.
+// told to report. A line the log cannot take goes to standard error instead (the BBS's
+// log), unless that is the caller's line; the log never holds the door.
 // A new log gets what the umask leaves of 0666, as every file the door makes.
 #pragma once
 #include <string>
@@ -9,6 +10,12 @@
 // Appends: date and time, who (the node and its caller), the file, what failed and, when
 // error is not 0, the system's text for it.
 void LogDataError(std::string_view file, std::string_view what, int error);
+
+// A problem that is no data file's (a drop file not found, a picture missing): date and
+// time, who, and what. False when the log could not take it.
+bool LogProblem(std::string_view what);
+// VORNERR.LOG, as the log is called in the data directory.
+const char* ErrorLogTitle();
 
 // A change the operator made by hand, for the record: date and time, who, the file and
 // what was done. Not an error, so never echoed.

@@ -4,6 +4,7 @@
 
 #include "door/chat.h"
 #include "door/clock.h"
+#include "door/error_log.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -158,6 +159,7 @@ void ShowInstructions() {
     if (FileExists("VORNINST.ANS")) {
         DoorShowFile("VORNINST.ANS");
     } else {
+        LogProblem("VORNINST.ANS: the instructions are not in the data directory");
         DoorClearScreen();
         DoorGotoXY(15, 3);
         DoorWriteColor(0, 12, 1, "ERROR - VORNINST.ANS MISSING - Inform SysOp!", true);

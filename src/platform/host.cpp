@@ -515,6 +515,8 @@ int HostTakeCompanionBells() {
 
 bool HostScripted() { return Host.Scripted; }
 
+bool HostScreenOnStandardError() { return Host.ScreenFd >= 0 && SameTerminal(Host.ScreenFd, STDERR_FILENO); }
+
 bool HostConsoleGone() { return Host.ConsoleGone; }
 bool HostHangupSignalled() { return Host.Hangup; }
 

@@ -88,6 +88,10 @@ int HostTakeCompanionBells();
 // Running under a test's script (no terminal, no sockets).
 bool HostScripted();
 
+// Standard error is the terminal the local screen is drawn on: a line written there would
+// be drawn over.
+bool HostScreenOnStandardError();
+
 // The operator's terminal went away (end of file, read error, SIGHUP).
 bool HostConsoleGone();
 // SIGHUP arrived: the BBS says the caller hung up.

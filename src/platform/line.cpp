@@ -518,6 +518,18 @@ void LineClose() {
 bool LineIsOpen() { return Fake.Enabled ? Fake.Open : Line.Open; }
 bool LineIsStdio() { return !Fake.Enabled && Line.Open && Line.Stdio; }
 
+bool LineUsesStandardError() {
+    if (Fake.Enabled || !Line.Open) return false;
+    struct stat error{}, line{};
+    if (fstat(STDERR_FILENO, &error) != 0) return false;
+    for (int fd : {Line.InFd, Line.OutFd}) {
+        if (fstat(fd, &line) != 0) continue;
+        if (error.st_dev == line.st_dev && error.st_ino == line.st_ino) return true;
+        if (S_ISCHR(error.st_mode) && S_ISCHR(line.st_mode) && error.st_rdev == line.st_rdev) return true;
+    }
+    return false;
+}
+
 LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken) {
     return Framing.Telnet ? SendFramed(bytes, count, taken) : SendRaw(bytes, count, taken);
 }

@@ -41,6 +41,9 @@ void LineClose();
 bool LineIsOpen();
 // True when the line is standard input and output (the operator's terminal is not ours).
 bool LineIsStdio();
+// True when standard error is the caller's line too (a BBS that hands a door its caller on
+// all three): nothing meant for the operator may be written there.
+bool LineUsesStandardError();
 
 // Hands the line as many of the bytes as it takes at once (Sent, with taken above 0);
 // NotReady when it takes none now. On a telnet line taken counts the door's bytes, not

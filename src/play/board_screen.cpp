@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/input.h"
+#include "door/error_log.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startup.h"
@@ -124,6 +125,7 @@ void DrawPips(uint8_t value, int rowOffset) {
 }
 
 [[noreturn]] void StopWithoutPicture() {
+    LogProblem("VORNBRD.ANS: the board picture is not in the data directory; the call ends");
     DoorClearScreen();
     DoorGotoXY(25, 3);
     DoorWriteColor(0, 12, 0, "ERROR - VORNBRD.ANS NOT FOUND!", true);

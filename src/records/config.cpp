@@ -1,6 +1,10 @@
 #include "records/config.h"
 
+#include <cerrno>
+
+#include "door/error_log.h"
 #include "door/text.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 Configuration Config;
@@ -29,11 +33,35 @@ void SetDefaultColours() {
     Config.BoardBackground = DefaultBoardBackground;
 }
 
+namespace {
+
+// The number of a line, blanks and tabs around it allowed; any other text counts as 0,
+// as it always has, and the operator learns which line from the log.
+int32_t LineValue(const std::string& line, size_t number) {
+    const std::string text = TrimBlanks(line);
+    int32_t value = 0;
+    size_t stop = 0;
+    if (text.empty() || ParseNumber(text, 32, value, stop)) return value;
+    LogDataError(ConfigurationFileTitle,
+                 "line " + std::to_string(number) + " (\"" + WithoutControlBytes(line) + "\") is no number; it counts as 0",
+                 0);
+    return 0;
+}
+
+}  // namespace
+
 void ReadConfiguration() {
     std::vector<std::string> lines;
-    ReadTextLines(FindFile("", "VORN.CFG"), 8, lines);  // missing or unreadable: every value 0
+    const DataFileLookup file = LookUpDataFile("", ConfigurationFileTitle);
+    // Missing or unreadable, every value is 0: new players would start without points.
+    if (file.State == DataFileState::Missing)
+        LogDataError(ConfigurationFileTitle, "not found; every setting counts as 0", 0);
+    else if (file.State == DataFileState::Damaged)
+        LogDataError(ConfigurationFileTitle, file.Problem + "; every setting counts as 0", 0);
+    else if (!ReadTextLines(file.Path, 8, lines))
+        LogDataError(ConfigurationFileTitle, "cannot be read; every setting counts as 0", errno);
     int32_t value[8] = {};  // a missing file or line counts as 0
-    for (size_t i = 0; i < lines.size(); ++i) value[i] = NumberValue(lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) value[i] = LineValue(lines[i], i + 1);
     Config.MaxIdleDays = static_cast<uint8_t>(value[0] & 0xFF);
     Config.StartingPoints = value[1];
     Config.MaxWager = value[2];

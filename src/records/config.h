@@ -15,6 +15,11 @@ struct Configuration {
 
 extern Configuration Config;
 
+constexpr const char* ConfigurationFileTitle = "VORN.CFG";
+
 // The board colours' defaults, before the file is read.
 void SetDefaultColours();
+// The eight lines, each a number with blanks and tabs around it allowed. A file that is
+// missing or cannot be read, and a line that holds anything else, count as 0, and the
+// error log says which.
 void ReadConfiguration();
