@@ -101,9 +101,9 @@ void Converse(const ChatWindow& w, ChatHalf& op, ChatHalf& caller) {
             }
             TakeCursor(op);
         }
-        if (ComDataReady()) {
+        if (ComKeyWaiting()) {
             idle = false;
-            const uint8_t byte = ComReadByte();
+            const uint8_t byte = ComReadKey();
             if (operatorLast) DoorGotoXY(caller.Column, caller.Row);
             operatorLast = false;
             HandleKey(w, caller, byte);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "door/caller_charset.h"
 #include "door/clock.h"
 #include "door/commandline.h"
 #include "door/session.h"
@@ -11,6 +12,10 @@
 
 namespace {
 ReceiveRing Ring;
+// The caller's keys between the ring and the door, and the translation of what is
+// sent: both on the program's own thread.
+CallerKeys Keys;
+Utf8Sending Sending;
 
 void ResetRing() {
     std::lock_guard<std::mutex> guard(Ring.Lock);
@@ -19,11 +24,21 @@ void ResetRing() {
     Ring.Count = 0;
     Ring.Head = 1;
     Ring.Tail = 1;
+    Keys = CallerKeys{};
+    Sending = Utf8Sending{};
 }
 
 uint16_t Advance(uint16_t position) { return position == RxBufferSize ? 1 : static_cast<uint16_t>(position + 1); }
 
-bool RingEmpty() { return !ComDataReady(); }
+// Decoded keys not yet read count as bytes still in the ring.
+bool AllRead() { return !ComDataReady() && Keys.Keys.empty(); }
+
+// Bytes from the ring until a key is ready: the ring, not the keys, holds what the door
+// has not come to yet, and a full ring holds the caller back.
+void TakeBytesForAKey() {
+    while (Keys.Keys.empty() && ComDataReady()) TakeCallerByte(Keys, ComReadByte(), ReadTicks());
+    ReleaseHeldKeys(Keys, ReadTicks());
+}
 
 // A line 2 that is no descriptor's number is shown as written, in quotes, so that an
 // empty one shows too.
@@ -61,7 +76,7 @@ std::string ComLineName() {
 
 void ComOpen() {
     ResetRing();
-    HostOnLineIdleCheck(RingEmpty);
+    HostOnLineIdleCheck(AllRead);
     if (Door.ComByHandle) {
         if (Door.ComHandle < 0 || !LineOpenHandle(Door.ComHandle, Door.ComTelnet, ComReceive, ComRoom))
             ReportDoorError(10, "DOOR32.SYS (handle " + HandleShown() + ")");
@@ -115,10 +130,37 @@ void ComFlush() {
         Ring.Head = Ring.Tail;
         Ring.Count = 0;
     }
+    DropCallerKeys(Keys);
     if (wasFull) LineRoomFreed();
 }
 
-void ComDiscardInput() { LineDiscardInput(EmptyRing); }
+void ComDiscardInput() {
+    LineDiscardInput(EmptyRing);
+    DropCallerKeys(Keys);
+}
+
+void ComSetCallerKeys(bool utf8, bool cursorReports) {
+    Keys.Utf8 = utf8;
+    Keys.CursorReports = cursorReports;
+}
+
+bool ComKeyWaiting() {
+    TakeBytesForAKey();
+    return !Keys.Keys.empty();
+}
+
+uint8_t ComReadKey() {
+    if (!ComKeyWaiting()) return 0;
+    const uint8_t key = Keys.Keys.front();
+    Keys.Keys.pop_front();
+    return key;
+}
+
+bool ComCursorReported(int& column) {
+    while (ComDataReady()) TakeCallerByte(Keys, ComReadByte(), ReadTicks());
+    column = Keys.ReportedColumn;
+    return Keys.Reported;
+}
 
 bool ComCarrier() {
     // A local call has no carrier to lose, but the operator's terminal going away ends
@@ -128,9 +170,10 @@ bool ComCarrier() {
     return LineCarrier() && !HostHangupSignalled();
 }
 
-void ComSend(uint8_t byte) { ComSendBlock(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+namespace {
 
-void ComSendBlock(std::string_view bytes) {
+// The bytes as they go on the line.
+void SendOnLine(std::string_view bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t done = 0;
     uint32_t start = ReadTicks();
@@ -166,4 +209,18 @@ void ComSendBlock(std::string_view bytes) {
         else
             HostWait();
     }
+}
+
+}  // namespace
+
+void ComSend(uint8_t byte) { ComSendBlock(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+
+void ComSendBlock(std::string_view bytes) {
+    if (!Door.CallerUtf8) {
+        SendOnLine(bytes);
+        return;
+    }
+    std::string translated;
+    TranslateForUtf8(Sending, bytes, translated);
+    SendOnLine(translated);
 }

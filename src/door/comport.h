@@ -30,7 +30,8 @@ void ComOpen();
 void ComClose();
 void ComSend(uint8_t byte);
 // Sends the bytes in order, in as few writes as the line allows; waits like ComSend
-// whenever the line takes nothing.
+// whenever the line takes nothing. For a UTF-8 caller (Door.CallerUtf8) the CP437 bytes
+// are translated on the way.
 void ComSendBlock(std::string_view bytes);
 void ComReceive(uint8_t byte);
 // How many more bytes the ring can take.
@@ -42,3 +43,13 @@ void ComFlush();
 // line still holds, is dropped; what he sends from now on is kept.
 void ComDiscardInput();
 bool ComCarrier();
+
+// The caller's keys, read from the ring: one CP437 byte a key. For a UTF-8 caller a
+// character typed comes as its CP437 byte; after the character set's probe its answer
+// is taken out and kept. ComFlush and ComDiscardInput drop the keys not yet read too.
+void ComSetCallerKeys(bool utf8, bool cursorReports);
+bool ComKeyWaiting();
+uint8_t ComReadKey();  // 0 when none is waiting
+// Takes in every byte that has come and tells whether the terminal has answered the
+// probe, with the column its cursor stood in.
+bool ComCursorReported(int& column);

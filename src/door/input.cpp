@@ -12,7 +12,7 @@
 
 namespace {
 
-bool AnyKeyWaiting() { return ComDataReady() || LocalKeyPressed(); }
+bool AnyKeyWaiting() { return ComKeyWaiting() || LocalKeyPressed(); }
 
 // Waits, without a key of either kind, until seconds have passed since start or the
 // carrier drops.
@@ -72,13 +72,13 @@ uint8_t DoorWaitKey() {
         Door.LostCallerHandler();
     } else if (!AnyKeyWaiting() && TimeElapsed(start, 120)) {
         Door.LostCallerHandler();
-    } else if (ComDataReady()) {
-        return ComReadByte();
+    } else if (ComKeyWaiting()) {
+        return ComReadKey();
     }
     return LocalReadKey();
 }
 
-bool DoorKeyPressed() { return Door.LocalMode ? LocalKeyPressed() : LocalKeyPressed() || ComDataReady(); }
+bool DoorKeyPressed() { return Door.LocalMode ? LocalKeyPressed() : LocalKeyPressed() || ComKeyWaiting(); }
 
 bool LocalKeyPressed() { return HostKeyWaiting(); }
 

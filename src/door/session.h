@@ -47,6 +47,11 @@ struct DoorSession {
     int32_t ComHandle = -1;       // -1 when the drop file names no descriptor
     std::string ComHandleText;    // what it named instead, for the error report
     bool ComTelnet = false;
+    // The caller's terminal speaks UTF-8: what goes down the line is translated from
+    // CP437 there, and what comes up is read back as CP437. The name of his character set
+    // ("UTF-8", "CP437") is shown on the operator's status row; empty on a local call.
+    bool CallerUtf8 = false;
+    std::string CallerCharsetName;
 
     // Screen and keys
     uint8_t DisplayMode = AsciiDisplay;

@@ -1,5 +1,7 @@
 #include "door/startup.h"
 
+#include "door/caller_charset.h"
+#include "door/clock.h"
 #include "door/commandline.h"
 #include "door/comport.h"
 #include "door/input.h"
@@ -9,6 +11,25 @@
 #include "door/watch.h"
 #include "platform/host.h"
 #include "platform/line.h"
+
+namespace {
+
+// Asks the caller's terminal how it draws a character of two UTF-8 bytes. Its answer
+// comes through the ring like his keys; none within a second is a CP437 terminal's.
+bool TerminalDrawsUtf8() {
+    ComSetCallerKeys(false, true);
+    // Before the character set is chosen, so the probe's bytes go as they are.
+    ComSendBlock(CharsetProbe);
+    const uint32_t start = ReadTicks();
+    int column = 0;
+    for (;;) {
+        if (ComCursorReported(column)) return ProbeAnswerIsUtf8(column);
+        if (TimeElapsed(start, 1) || !ComCarrier()) return false;
+        HostWait();
+    }
+}
+
+}  // namespace
 
 void DoorInit() {
     Door.LocalBlink = true;
@@ -38,7 +59,18 @@ void DoorStartup() {
     DoorSetWindow(1, 1);
 }
 
+void DoorChooseCallerCharset() {
+    if (Door.LocalMode) return;
+    const CharsetChoice choice = CallerCharsetChoice();
+    Door.CallerUtf8 = choice == CharsetChoice::Utf8 || (choice == CharsetChoice::Ask && TerminalDrawsUtf8());
+    // An answer to the probe that comes late is still no key.
+    ComSetCallerKeys(Door.CallerUtf8, choice == CharsetChoice::Ask);
+    Door.CallerCharsetName = Door.CallerUtf8 ? "UTF-8" : "CP437";
+}
+
 void DoorSelectDisplay() {
+    // What the probe printed goes with the display choice's clear.
+    DoorChooseCallerCharset();
     DoorLocalClear();
     DoorClearScreen();
     ComFlush();

@@ -3,5 +3,8 @@
 
 void DoorInit();
 void DoorStartup();
+// The caller's character set, from TAVORELL_CALLER_CHARSET or by asking his terminal;
+// the display choice begins with it.
+void DoorChooseCallerCharset();
 void DoorSelectDisplay();
 void DoorShutdown();

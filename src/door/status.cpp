@@ -18,6 +18,11 @@ void DrawStatusRow(std::string& line, std::string& drawn, int row, bool force) {
     drawn = Cut(line, 80);
 }
 
+// The caller's character set, behind the operator's keys.
+std::string CharsetShown() {
+    return Door.CallerCharsetName.empty() ? std::string() : " \xB3 " + Door.CallerCharsetName;
+}
+
 }  // namespace
 
 void DoorPlaceCursor(int column, int row) { ScreenPlaceCursor(HostScreen(), column - 1, row - 1); }
@@ -44,7 +49,7 @@ void DrawStatusLines(bool force) {
 void UpdateStatusLine() {
     Door.StatusLine2 = Cut(PadRight("Security: " + IntToText(Door.SecurityLevel), 16) +
                                PadRight("Time left: " + IntToText(DoorMinutesLeft()), 16) +
-                               PadRight(Door.DisplayModeName, 12) + StatusBar,
+                               PadRight(Door.DisplayModeName, 12) + StatusBar + CharsetShown(),
                            80);
     DrawStatusLines(false);
 }
