@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ std::vector<std::pair<std::string, std::string>> ScratchFiles() {
     while (dirent* entry = readdir(dir)) {
         struct stat info{};
         if (stat(entry->d_name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // Never opened here: closing any descriptor of the lock file would drop every
+        // record lock the door holds in it.
+        if (strcasecmp(entry->d_name, "VORN.LCK") == 0) continue;
         std::ifstream file(entry->d_name, std::ios::binary);
         files.emplace_back(entry->d_name, std::string(std::istreambuf_iterator<char>(file), {}));
     }
