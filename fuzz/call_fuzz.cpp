@@ -376,15 +376,20 @@ void CheckEnd(const DataFiles& start, const Script& script, int turnMark, bool e
     }
     int marked = 0;
     FUZZ_CHECK(!DoorHoldsLocks(marked));
-    // A game left in use is one whose turn was under way when the call ended, or whose
-    // save could not be written.
+    // A game left in use by this call is one whose turn was under way when the call
+    // ended, or whose save could not be written; one in use before (aged by the
+    // maintenance since) is another call's.
     const DataFiles now = ReadDataFiles();
-    for (const auto& [name, bytes] : now.Games) {
-        if (bytes.size() != GameRecordSize || (start.Games.count(name) && start.Games.at(name) == bytes)) continue;
+    auto inUse = [](const std::string& bytes, GameRecord& game) {
+        if (bytes.size() != GameRecordSize) return false;
         GameRecordBytes record{};
         std::copy(bytes.begin(), bytes.end(), record.begin());
-        const GameRecord game = UnpackGame(record);
-        if (game.State != Player1Moving && game.State != Player2Moving) continue;
+        game = UnpackGame(record);
+        return game.State == Player1Moving || game.State == Player2Moving;
+    };
+    for (const auto& [name, bytes] : now.Games) {
+        GameRecord game, before;
+        if (!inUse(bytes, game) || (start.Games.count(name) && inUse(start.Games.at(name), before))) continue;
         const int slot = std::atoi(name.c_str() + 4);
         FUZZ_CHECK(slot == turnMark || script.FaultArmed);
         uint8_t die1 = 0, die2 = 0;

@@ -206,18 +206,20 @@ void CloseOtherNode() {
     Other.Fd = -1;
 }
 
+// The door's record lock over bytes from first, count long, or 0 when it holds none
+// there: one of this very process shows as one against a description lock.
+off_t DoorLockIn(off_t first, off_t count) {
+    struct flock region = Region(F_WRLCK, first);
+    region.l_len = count;
+    if (fcntl(Other.Fd, F_OFD_GETLK, &region) != 0 || region.l_type == F_UNLCK || region.l_pid != getpid()) return -1;
+    return region.l_start;
+}
+
 bool DoorHoldsLocks(int& markedSlot) {
     markedSlot = 0;
-    const int fd = Other.Fd;
-    if (fd < 0) return false;
-    bool held = false;
-    for (off_t byte = 0; byte <= TurnMarkFirstByte + 25; ++byte) {
-        if (byte == 2) byte = TurnMarkFirstByte + 1;
-        struct flock region = Region(F_WRLCK, byte);
-        // A record lock of this very process shows as one against a description lock.
-        if (fcntl(fd, F_OFD_GETLK, &region) != 0 || region.l_type == F_UNLCK || region.l_pid != getpid()) continue;
-        held = true;
-        if (byte > TurnMarkFirstByte) markedSlot = static_cast<int>(byte - TurnMarkFirstByte);
-    }
-    return held;
+    if (Other.Fd < 0) return false;
+    // A node marks one turn at a time, and nobody else marks any here.
+    const off_t mark = DoorLockIn(TurnMarkFirstByte + 1, 25);
+    if (mark > 0) markedSlot = static_cast<int>(mark - TurnMarkFirstByte);
+    return mark > 0 || (!Other.Holding && Other.Child <= 0 && DoorLockIn(LockByte, 2) >= 0);
 }

@@ -20,5 +20,6 @@ void EndOtherNode();
 void CloseOtherNode();
 
 // The door's own record locks in VORN.LCK, seen from outside: true when it holds or
-// waits in any of them; markedSlot gets the game whose turn it marks, 0 for none.
+// waits in any of them; markedSlot gets the game whose turn it marks, 0 for none. The
+// lock and its line are looked at only while the other node holds neither.
 bool DoorHoldsLocks(int& markedSlot);
