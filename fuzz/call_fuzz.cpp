@@ -20,6 +20,7 @@
 #include "fuzz_support.h"
 #include "game/random.h"
 #include "ledger.h"
+#include "lock_witness.h"
 #include "other_node.h"
 #include "platform/filefaults.h"
 #include "platform/host.h"
@@ -252,6 +253,7 @@ void AddKeys(Script& script, const World& world, const std::string& bytes) {
 }
 
 void DamageFile(uint8_t argument) {
+    const LookAway harness;
     switch (argument % 3) {
         case 0: {  // a second history file whose name differs only in letter case
             for (const auto& [name, bytes] : ScratchFiles())
@@ -419,11 +421,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MenuSeen = false;
     ClearFileFaults();
     const std::vector<std::string> arguments{DropSwitch(world.Drop)};
+    WatchDataChanges(true);
     const CallResult result = world.Line == LineKind::Memory
                                   ? RunCall(arguments, script.Steps, world.Date->Start)
                                   : RunCallOnRealLine(arguments, script.Steps, world.Date->Start);
     // The line closed as the door left it, or as a call the script ran out on leaves it.
     HostRestore();
+    WatchDataChanges(false);
     ClearFileFaults();
     EndOtherNode();
     const std::string sent = world.Line == LineKind::Memory ? result.Sent : CallerReceived();

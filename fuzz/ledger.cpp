@@ -1,5 +1,7 @@
 #include "ledger.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -109,6 +111,8 @@ std::vector<Payments> WaysOfSlot(const std::optional<GameRecord>& before, const 
     }
     const GameRecord& b = *before;
     const GameRecord& a = *after;
+    // A game is a day older at most, once a day, or young again after a turn.
+    if (a.IdleDays != b.IdleDays && a.IdleDays != 0 && a.IdleDays != static_cast<uint8_t>(b.IdleDays + 1)) return ways;
     if (b.State == Open && a.State != Open) {
         if ((a.State == Player1ToMove || a.State == Player2ToMove) && a.Player1 == b.Player1 && b.Player2 == OpenSeat &&
             a.Wager == b.Wager)
@@ -189,8 +193,11 @@ std::optional<std::vector<PlayerRecord>> WithoutRetired(const std::vector<Player
 DataFiles ReadDataFiles() {
     DataFiles files;
     for (auto& [name, bytes] : ScratchFiles()) {
-        if (IsGameFileName(name))
+        if (IsGameFileName(name)) {
+            struct stat info{};
+            files.GameInodes[name] = stat(name.c_str(), &info) == 0 ? info.st_ino : 0;
             files.Games[name] = std::move(bytes);
+        }
         else if (name == "VORNHIST.DAT")
             files.HasHistory = true, files.History = std::move(bytes);
         else if (name == "MAINT.DAT")
@@ -240,6 +247,8 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
             after = SoundGame(now.Games.at(name));
             FUZZ_CHECK(after.has_value());
         }
+        // Never written in place: a new file renamed over the old, whole.
+        if (wasThere && isThere) FUZZ_CHECK(now.GameInodes.at(name) != was.GameInodes.at(name));
         slotWays.push_back(WaysOfSlot(before, after, ledger.MaintenanceMayRun));
         FUZZ_CHECK(!slotWays.back().empty());  // a change no action of the game makes
     }

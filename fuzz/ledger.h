@@ -9,6 +9,7 @@
 
 struct DataFiles {
     std::map<std::string, std::string> Games;  // by slot file name, VORN<n>.DAT
+    std::map<std::string, uint64_t> GameInodes;  // a file written whole is a new one
     bool HasHistory = false;
     std::string History;
     bool HasMaintDat = false;

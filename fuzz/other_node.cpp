@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "lock_witness.h"
 #include "platform/dirlock.h"
 #include "records/game_record.h"
 #include "records/player_record.h"
@@ -133,6 +134,7 @@ void PayBack(const std::string& name, int32_t stake) {
 }
 
 void ChangeGames(uint8_t change) {
+    const LookAway otherNode;
     GameRecord game;
     switch (change % 4) {
         case 0: return;
