@@ -9,6 +9,7 @@
 // every key the data files are checked against the ledger of what the call may do to
 // them, and at the end of the call what an end must leave.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,7 @@ enum Event : uint8_t {
 struct Script {
     std::vector<ScriptStep> Steps;
     bool FaultArmed = false;
+    bool Damaged = false;
     uint32_t NextDelay = 0;
     bool ReleasePending = false;
     uint8_t ReleaseChange = 0;
@@ -328,7 +330,10 @@ void AddEvent(Script& script, const World& world, FuzzInput& input, std::string&
 #endif
             break;
         case Burst: burstLeft = argument % 32 + 2; break;
-        case Damage: push(RunCheck([argument] { DamageFile(argument); })); break;
+        case Damage:
+            script.Damaged = true;
+            push(RunCheck([argument] { DamageFile(argument); }));
+            break;
         default: break;
     }
 }
@@ -378,6 +383,11 @@ void CheckEnd(const DataFiles& start, const Script& script, int turnMark, bool e
     }
     int marked = 0;
     FUZZ_CHECK(!DoorHoldsLocks(marked));
+    // Every end after the main menu leaves the four tables for the BBS, when there are
+    // players to show.
+    if (ended && MenuSeen && !script.FaultArmed && !script.Damaged && access("VORNHIST.DAT", F_OK) == 0)
+        for (const char* table : {"STATS.ANS", "STATS.ASC", "RANKINGS.ANS", "RANKINGS.ASC"})
+            FUZZ_CHECK(access(table, F_OK) == 0);
     // A game left in use by this call is one whose turn was under way when the call
     // ended, or whose save could not be written; one in use before (aged by the
     // maintenance since) is another call's.

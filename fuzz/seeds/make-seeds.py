@@ -218,6 +218,11 @@ calls = {
     "fault-save": call("ct1\rmxrmh" + fault(SYNC, EIO) + "y\r\r\r", players=two, games=[running], dice=(6, 5)),
     "fault-win": call("ct1\rmaz" + fault(WRITE, ENOSPC, 1) + "y\r\r\r\r", players=two,
                       games=[(1, 1, ANN, BOB, 10, 0, 2, 0)], dice=(1, 1)),
+    # The loser's record cannot be written: the winner's is put back.
+    "fault-forfeit-settled": call("ct1\r" + fault(WRITE, ENOSPC, 1) + "y\r\r", players=two,
+                                  games=[(1, 7, ANN, BOB, 10, 0, 0, 0)]),
+    "fault-win-settled": call("ct1\rmaz" + fault(WRITE, EIO, 2) + "y\r\r\r\r", players=two,
+                              games=[(1, 1, ANN, BOB, 10, 0, 2, 0)], dice=(1, 1)),
     "fault-maintenance": call(fault(RENAME, EACCES, 1) + "c\r", flags=8, idle=0, players=two,
                               games=[(1, 1, ANN, BOB, 10, 0, 0, 3), (2, 5, BOB, OPEN, 10, 0, 0, 3)]),
     "fault-retire": call(fault(READ, EIO) + "cq", players=[(ANN, 0, 0, 3)]),
