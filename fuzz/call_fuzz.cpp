@@ -26,9 +26,11 @@
 #include "platform/filefaults.h"
 #include "platform/host.h"
 #include "platform/line.h"
+#include "platform/wholefile.h"
 #include "real_line.h"
 #include "records/config.h"
 #include "records/game_record.h"
+#include "records/player_record.h"
 #include "support/call.h"
 #include "support/records.h"
 
@@ -101,11 +103,18 @@ const Day Days[] = {
 };
 
 struct World {
+    uint8_t Switches = 0;  // -Q, -K, -L by bits 4, 5 and 7
     bool Remote = true;
     LineKind Line = LineKind::Memory;
     DropFields Drop;
     const Day* Date = &Days[0];
 };
+
+std::string HostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
 
 void LayOutData(FuzzInput& input, World& world) {
     const uint8_t flags = input.Byte();
@@ -160,6 +169,9 @@ void LayOutData(FuzzInput& input, World& world) {
         WriteScratchFile("MAINT.DAT", MaintDat(date.Start.Year, date.Start.Month, date.Start.Day));
     // The operator's shell: a program that ends at once, or none that can be started.
     setenv("COMSPEC", day & 64 ? "/bin/true" : "/nonexistent/shell", 1);
+    // A temporary file that a door of this host left when it died.
+    if (day & 4) WriteScratchFile(".VORN3.DAT." + HostNameForFiles(HostName()) + ".999999.tmp", "torn");
+    world.Switches = day;
     PrepareLine(world.Line, variant, world.Drop);
     WriteScratchFile(DropFileName(world.Drop), DropFileBytes(world.Drop));
 }
@@ -178,6 +190,7 @@ enum Event : uint8_t {
     OperatorKey,     // argument: the key (the operator target)
     Burst,           // argument: how many of the next bytes arrive in one read
     Damage,          // argument: a data file damaged under the door
+    SlowLine,        // argument: bytes a tick the line in memory takes from now on
     EventCount
 };
 
@@ -186,7 +199,7 @@ struct Script {
     bool FaultArmed = false;
     bool Damaged = false;
     uint32_t NextDelay = 0;
-    bool ReleasePending = false;
+    int ReleaseAfterKeys = 0;  // the other node gives the lock back after this many more keys
     uint8_t ReleaseChange = 0;
     uint32_t ReleaseTicks = 0;
 };
@@ -246,8 +259,7 @@ void AddKeys(Script& script, const World& world, const std::string& bytes) {
     script.NextDelay = 0;
     script.Steps.push_back(std::move(key));
     script.Steps.push_back(RunCheck(CheckNow));
-    if (script.ReleasePending) {
-        script.ReleasePending = false;
+    if (script.ReleaseAfterKeys > 0 && --script.ReleaseAfterKeys == 0) {
         const uint8_t change = script.ReleaseChange;
         script.Steps.push_back(Check([change] { OtherNodeGivesLockBack(change); }, script.ReleaseTicks));
         script.Steps.push_back(RunCheck(CheckNow));
@@ -256,7 +268,7 @@ void AddKeys(Script& script, const World& world, const std::string& bytes) {
 
 void DamageFile(uint8_t argument) {
     const LookAway harness;
-    switch (argument % 3) {
+    switch (argument % 4) {
         case 0: {  // a second history file whose name differs only in letter case
             for (const auto& [name, bytes] : ScratchFiles())
                 if (name == "VORNHIST.DAT") WriteScratchFile("vornhist.dat", bytes);
@@ -270,7 +282,20 @@ void DamageFile(uint8_t argument) {
                     break;
                 }
             break;
-        default: WriteScratchFile("MAINT.DAT", "\x06" "garbage"); break;
+        case 2: WriteScratchFile("MAINT.DAT", "\x06" "garbage"); break;
+        default: {  // the caller's record gone: another node of his retired him
+            std::string kept;
+            for (const auto& [name, bytes] : ScratchFiles())
+                if (name == "VORNHIST.DAT")
+                    for (size_t at = 0; at + PlayerRecordSize <= bytes.size(); at += PlayerRecordSize) {
+                        PlayerRecordBytes record{};
+                        std::copy_n(bytes.begin() + static_cast<long>(at), PlayerRecordSize, record.begin());
+                        if (!NamesMatch(UnpackPlayer(record).PlayerName, Door.UserName))
+                            kept += bytes.substr(at, PlayerRecordSize);
+                    }
+            WriteScratchFile("VORNHIST.DAT", kept);
+            break;
+        }
     }
     // What the door finds from here on is what it must live with.
     CallLedger.Last = ReadDataFiles();
@@ -318,10 +343,10 @@ void AddEvent(Script& script, const World& world, FuzzInput& input, std::string&
         case LockHeld: {
             const uint8_t hold = input.Byte();
             push(RunCheck([argument] { OtherNodeTakesLock(argument); }));
-            // Given back after the next key, when the door has had it a while.
-            script.ReleasePending = true;
+            // Given back after the next key or two, when the door has waited a while.
+            script.ReleaseAfterKeys = 1 + (hold >> 2 & 1);
             script.ReleaseChange = hold % 4;
-            script.ReleaseTicks = hold / 4 * 6u;
+            script.ReleaseTicks = (hold >> 3) * 12u;
             break;
         }
         case OperatorKey:
@@ -329,7 +354,10 @@ void AddEvent(Script& script, const World& world, FuzzInput& input, std::string&
             push(Key(OperatorKeyBytes(argument)));
 #endif
             break;
-        case Burst: burstLeft = argument % 32 + 2; break;
+        case Burst: burstLeft = argument * 8u + 2; break;  // past the receive ring's 1024 bytes too
+        case SlowLine:
+            if (world.Line == LineKind::Memory) push(RunCheck([argument] { FakeLine().BytesPerTick = argument + 1u; }));
+            break;
         case Damage:
             script.Damaged = true;
             push(RunCheck([argument] { DamageFile(argument); }));
@@ -430,7 +458,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LastTurnMark = 0;
     MenuSeen = false;
     ClearFileFaults();
-    const std::vector<std::string> arguments{DropSwitch(world.Drop)};
+    std::vector<std::string> arguments{DropSwitch(world.Drop)};
+    if (world.Switches & 16) arguments.push_back("-Q");
+    if (world.Switches & 32) arguments.push_back("-K");
+    if (world.Switches & 128) arguments.push_back("-L");
     WatchDataChanges(true);
     const CallResult result = world.Line == LineKind::Memory
                                   ? RunCall(arguments, script.Steps, world.Date->Start)

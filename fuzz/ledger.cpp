@@ -20,12 +20,14 @@ bool IsGameFileName(const std::string& name) {
     return true;
 }
 
-// Files that come and go within one screen, the ones written for others to read, and the
-// lock file, which the first change makes and nobody writes.
+// Files that come and go within one screen, the ones written for others to read, the
+// lock file, which the first change makes and nobody writes, and temporary files.
 bool IsPassingFile(const std::string& name) {
     static const char* const passing[] = {"VORNERR.LOG",  "STATS.ANS",  "STATS.ASC",  "RANKINGS.ANS",
                                           "RANKINGS.ASC", "SCREEN.ANS", "SCREEN.IMG", "WINDOW.IMG",
                                           "VORN.LCK"};
+    // A temporary file: the end of the call must leave none.
+    if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return std::any_of(std::begin(passing), std::end(passing), [&](const char* p) { return upper == p; });

@@ -196,9 +196,15 @@ void CallerSends(std::string_view bytes) {
         if (n <= 0) return;  // the door has gone from the line
         done += static_cast<size_t>(n);
     }
-    // The receiver takes them on its own thread; a full ring takes them later.
+    // The receiver takes them on its own thread; a full ring takes the rest later.
+    auto full = [&ring] {
+        std::lock_guard<std::mutex> guard(ring.Lock);
+        return ring.Count == ring.Size;
+    };
     for (int waited = 0; waited < 2000; waited += 2) {
-        if (static_cast<size_t>((head() + RxBufferSize - before) % RxBufferSize) >= expected) return;
+        if (full() || (expected < RxBufferSize &&
+                       static_cast<size_t>((head() + RxBufferSize - before) % RxBufferSize) >= expected))
+            return;
         poll(nullptr, 0, 2);
     }
 }

@@ -114,6 +114,7 @@ for name in ("VORNBRD.ANS", "VORNINST.ANS"):
 write("screen", "sequences", b"\x01\x1b[2J\x1b[1;31;44mRed\x1b[s\x1b[10;70H\x1b[K\x1b[u\x1b[0m\x1b[5A\x1b[99B"
       b"\x1b[?25l\x07\x08\t\r\n\x1b[=7h" + b"x" * 200)
 write("keydecoder", "function-keys", b"\0\x1bOP\x1b[11~\x1b[[A\x1bOQ\x1b[21~\x1b[A\x1b[3~a\x1b")
+write("keydecoder", "unknown", b"\0\x1b[99~\x1b[1;5Z\x1bO9a\x1b[[Z")
 write("keydecoder", "utf8", b"\x01\xe2\x96\x91\xc3\xa9\xe2\x94\x80abc\xff\xc3")
 # The first byte seeds the cuts and the framing; the rest are bytes from the caller.
 write("telnet", "negotiation", b"\x07\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00ANSI\xff\xf0c\r\x00d3\r\n")
@@ -121,7 +122,7 @@ write("telnet", "doubled", b"\x2a\xff\xff\xff\xfa\x1f\x00\x50\xff\xff\xff\xf0\r\
 
 # ---- whole calls ----
 # Events among the caller's keys: 0xFE, the event, its argument (fuzz/call_fuzz.cpp).
-LITERAL, TERM, HUP, CARRIER, CLOCK, WALL, PAUSE, FAULT, LOCK, OPKEY, BURST, DAMAGE = range(12)
+LITERAL, TERM, HUP, CARRIER, CLOCK, WALL, PAUSE, FAULT, LOCK, OPKEY, BURST, DAMAGE, SLOW = range(13)
 CREATE, WRITE, SYNC, RENAME, DELETE, READ = range(6)
 ENOSPC, EIO, EROFS, EACCES = range(4)
 
@@ -143,7 +144,10 @@ def op(keys):
     return out
 
 
-# The drop file, the line, its variant and the day (bit 6: the shell can run).
+# The drop file, the line, its variant and the day (bits 0-1; bit 2: a temporary file left
+# by a door that died, bit 4: -Q, bit 5: -K, bit 6: the shell can run, bit 7: -L). The
+# lock event's second argument: bits 0-1 what the other node changes, bit 2 given back
+# after two keys rather than one, bits 3-7 twelve ticks each of waiting first.
 DOOR_SYS, DORINFO, PCBOARD, CHAIN, DOOR32 = range(5)
 MEMORY, STDIO, PTY, TELNET, SERIAL, STDERR, REFUSED = 0, 10, 11, 12, 13, 14, 15
 
@@ -232,7 +236,10 @@ calls = {
     "busy-shared": call("cj7\ry10" + ev(LOCK, 1, 4 * 10) + "\r\r\r", players=[(ANN, 100, 0, 0)]),
     "busy-line": call("cj7\ry10" + ev(LOCK, 2, 4 * 60) + "\r\r\r", players=[(ANN, 100, 0, 0)]),
     "busy-process": call("cj7\ry10" + ev(LOCK, 4, 4 * 60) + "\r\r\r", players=[(ANN, 100, 0, 0)]),
-    "busy-save": call("ct1\rmxrmh" + ev(LOCK, 4, 4 * 50) + "y\r\r\r", players=two, games=[running], dice=(6, 5)),
+    "busy-save": call("ct1\rmxrmh" + ev(LOCK, 4, 4 | 25 << 3) + "y\r\r\r", players=two, games=[running], dice=(6, 5)),
+    "busy-save-here": call("ct1\rmxrmh" + ev(LOCK, 0, 4 | 31 << 3) + "y\r\r\r", players=two, games=[running],
+                           dice=(6, 5)),
+    "other-turn-note": call("ct1\r" + ev(LOCK, 4, 1) + "\r\r", players=two, games=[(1, 1, ANN, BOB, 10, 0, 0, 3)]),
     "busy-menu": call(ev(LOCK, 6, 4 * 60) + "c\rs\r", players=two, games=[running]),
     "other-turn": call("ct" + ev(LOCK, 4, 1) + "1\r\r", players=two, games=[running]),
     "other-leave": call("cj" + ev(LOCK, 4, 2) + "2\ry\r\r", players=two, games=[(2, 5, BOB, OPEN, 10)]),
@@ -247,6 +254,15 @@ calls = {
     "sigterm-turn": call("ct1\rm" + ev(TERM, 0), players=two, games=[running]),
     "sighup-note": call("ct1\rnHello" + ev(HUP, 0), players=two, games=[running]),
     "carrier-lost": call("cj7\r" + ev(CARRIER, 0), players=[(ANN, 100, 0, 0)]),
+    "retired-elsewhere": call("c" + ev(DAMAGE, 3) + "j7\ry10\r\r", players=[(ANN, 100, 0, 0)]),
+    "take-back": call("ct1\rmxrmhn\rmxrmhy\r\r", players=two, games=[running], dice=(6, 5)),
+    "no-board": call(TURN, flags=2, players=two, games=[running], dice=(6, 5)),
+    "fault-new-caller": call(fault(WRITE) + "c\r", caller=CARL),
+    "left-temporary": call("cs\r", players=two, day=4),
+    "switches": call("cs\r" + ev(CARRIER, 0) + "h\r", players=two, day=16 | 32 | 128),
+    "slow-line": call("c" + ev(SLOW, 3) + "i\rs\r", players=two),
+    "big-burst": call("c" + ev(BURST, 200) + "s\r" + "x" * 1600 + "\rh\r", players=two),
+    "big-burst-telnet": call("c" + ev(BURST, 200) + "s\r" + "x" * 1600 + "\r", players=two, line=TELNET),
     "history-twin": call("c" + ev(DAMAGE, 0) + "s\rj7\ry10\r\r", players=[(ANN, 100, 0, 0)]),
     "game-cut": call("c" + ev(DAMAGE, 1) + "t1\r\r", players=two, games=[running]),
 }
