@@ -20,7 +20,7 @@ cmake --build "$build" -j 2 >/dev/null
 
 whole=(call operator)
 others=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
-    keydecoder telnet)
+    keydecoder telnet watch)
 profiles=$build/profiles
 rm -rf "$profiles" "$build/corpus"
 mkdir -p "$profiles"

@@ -12,6 +12,7 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "records/game_record.h"
 #include "support/turn_call.h"
 
 namespace {

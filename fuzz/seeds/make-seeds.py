@@ -287,3 +287,14 @@ operator = {
 }
 for name, data in operator.items():
     write("operator", name, data)
+
+# ---- the watcher's socket: the first byte cuts the stream in two reads ----
+
+
+def frame(kind, payload):
+    return kind + bytes([len(payload) & 0xFF, len(payload) >> 8]) + payload
+
+
+screen = bytes([ord("A"), 7] * 2000) + bytes([5, 3, 1])
+write("watch", "frames", b"\x05" + frame(b"S", screen) + frame(b"K", b"\x1bOP") + frame(b"X", b""))
+write("watch", "greeting", b"\x00TAVORELL-WATCH 1\t3\tAnn Lee\tgame 7\t42\t\nNODE12.SOCK\nNODE0.SOCK\nTAVORELL-WATCH 2\n")
