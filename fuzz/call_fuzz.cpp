@@ -102,6 +102,11 @@ const Day Days[] = {
     {{2027, 3, 10, 1, 59, 58, 0}, 2026, 4, 1},
 };
 
+// A temporary file a dead door of this host left, and whether the door has come as far
+// as its first wait, by which time it has removed such files.
+std::string LeftTemporary;
+bool Waited = false;
+
 struct World {
     uint8_t Switches = 0;  // -Q, -K, -L by bits 4, 5 and 7
     bool Remote = true;
@@ -170,7 +175,8 @@ void LayOutData(FuzzInput& input, World& world) {
     // The operator's shell: a program that ends at once, or none that can be started.
     setenv("COMSPEC", day & 64 ? "/bin/true" : "/nonexistent/shell", 1);
     // A temporary file that a door of this host left when it died.
-    if (day & 4) WriteScratchFile(".VORN3.DAT." + HostNameForFiles(HostName()) + ".999999.tmp", "torn");
+    LeftTemporary = day & 4 ? ".VORN3.DAT." + HostNameForFiles(HostName()) + ".999999.tmp" : "";
+    if (!LeftTemporary.empty()) WriteScratchFile(LeftTemporary, "torn");
     world.Switches = day;
     PrepareLine(world.Line, variant, world.Drop);
     WriteScratchFile(DropFileName(world.Drop), DropFileBytes(world.Drop));
@@ -368,7 +374,10 @@ void AddEvent(Script& script, const World& world, FuzzInput& input, std::string&
 
 Script BuildScript(FuzzInput& input, const World& world) {
     Script script;
-    script.Steps.push_back(RunCheck(StartLineReceiver));
+    script.Steps.push_back(RunCheck([] {
+        Waited = true;
+        StartLineReceiver();
+    }));
     std::string burst;
     size_t burstLeft = 0;
     auto flush = [&] {
@@ -406,7 +415,8 @@ bool IsScreenImage(std::string name) {
 // cut off at a wait, and has not ended.
 void CheckEnd(const DataFiles& start, const Script& script, int turnMark, bool ended) {
     for (const auto& [name, bytes] : ScratchFiles()) {
-        FUZZ_CHECK(!IsTemporaryName(name));
+        // The door's own are never left; one a dead door left goes before the first key.
+        FUZZ_CHECK(!IsTemporaryName(name) || (name == LeftTemporary && !Waited));
         FUZZ_CHECK(!ended || !IsScreenImage(name));
     }
     int marked = 0;
@@ -457,6 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DataFiles start = CallLedger.Last;
     LastTurnMark = 0;
     MenuSeen = false;
+    Waited = false;
     ClearFileFaults();
     std::vector<std::string> arguments{DropSwitch(world.Drop)};
     if (world.Switches & 16) arguments.push_back("-Q");

@@ -4,7 +4,9 @@
 # build-mutants/build), runs the targets that read what the fault touches for at most the
 # given seconds (180 if none) from their seeds, two at a time, and prints each fault
 # caught (with the target and how long it took) or missed, then "caught K of N" as its
-# last line. The tree itself is never changed.
+# last line. A catch counts only when the input that caught it runs clean on the tree
+# without the fault; one that fails there too is a fault of the tree, and is named. The
+# tree itself is never changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,6 +41,13 @@ mutants=(
 "a maintenance that ages a game twice|src/records/maintenance.cpp|            ++game.IdleDays;|            game.IdleDays += 2;|call operator"
 )
 
+# The targets without any fault, to try each catch on.
+pristine=$work/pristine
+all_targets=(call operator telnet dropfile_doorsys)
+cmake --build "$build" -j 2 --target "${all_targets[@]/%/_fuzz}" >"$work/build.log" 2>&1
+rm -rf "$pristine" && mkdir -p "$pristine"
+for target in "${all_targets[@]}"; do cp "$build/fuzz/${target}_fuzz" "$pristine/"; done
+
 # Puts the fault in place of the text in the copy; false when the text is not there (the
 # list no longer fits the code).
 plant() {
@@ -56,7 +65,7 @@ EOF
 # the others. Prints "target seconds" of the catch, or nothing.
 hunt() {
     local started=$SECONDS pids=() names=() logs=$work/logs
-    mkdir -p "$logs"
+    rm -rf "$logs" && mkdir -p "$logs"
     for target in "$@"; do
         local corpus=$work/corpus/$target
         rm -rf "$corpus" && mkdir -p "$corpus"
@@ -108,6 +117,14 @@ for mutant in "${mutants[@]}"; do
     }
     result=$(hunt "${list[@]}")
     cp "$root/$file" "$tree/$file"
+    if [ -n "$result" ]; then
+        catcher=${result% *}
+        artifact=$(ls "$work/logs/$catcher-"* 2>/dev/null | head -1)
+        if [ -n "$artifact" ] && ! "$pristine/${catcher}_fuzz" "$artifact" >"$work/logs/pristine.log" 2>&1; then
+            echo "not counted: $name ($artifact fails without the fault too: a finding in the tree)"
+            continue
+        fi
+    fi
     if [ -n "$result" ]; then
         caught=$((caught + 1))
         echo "caught: $name (${result% *} in ${result##* } s)"
