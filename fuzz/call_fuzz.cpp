@@ -178,7 +178,7 @@ void LayOutData(FuzzInput& input, World& world) {
     LeftTemporary = day & 4 ? ".VORN3.DAT." + HostNameForFiles(HostName()) + ".999999.tmp" : "";
     if (!LeftTemporary.empty()) WriteScratchFile(LeftTemporary, "torn");
     world.Switches = day;
-    PrepareLine(world.Line, variant, world.Drop);
+    world.Line = PrepareLine(world.Line, variant, world.Drop);
     WriteScratchFile(DropFileName(world.Drop), DropFileBytes(world.Drop));
 }
 

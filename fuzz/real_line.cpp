@@ -126,7 +126,15 @@ LineKind LineKindOf(uint8_t choice) {
     }
 }
 
-void PrepareLine(LineKind kind, uint8_t variant, DropFields& fields) {
+LineKind PrepareLine(LineKind kind, uint8_t variant, DropFields& fields) {
+    // A machine without ptys (a container without /dev/pts) has the line in memory.
+    if (kind == LineKind::Pty) {
+        End.Peer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (End.Peer < 0 || grantpt(End.Peer) != 0 || unlockpt(End.Peer) != 0) {
+            CloseFd(End.Peer);
+            kind = LineKind::Memory;
+        }
+    }
     End.Kind = kind;
     End.Telnet = kind == LineKind::Door32Telnet;
     End.Shadow = TelnetDecoder{};
@@ -137,7 +145,7 @@ void PrepareLine(LineKind kind, uint8_t variant, DropFields& fields) {
     if (!door32 && kind != LineKind::Memory && fields.Kind == DropKind::Door32Sys) fields.Kind = DropKind::DoorSys;
     fields.CommType = kind == LineKind::Door32Telnet ? 2 : 1;
     switch (kind) {
-        case LineKind::Memory: return;
+        case LineKind::Memory: return kind;
         case LineKind::Stdio:
             SaveStandard(STDIN_FILENO);
             SaveStandard(STDOUT_FILENO);
@@ -145,9 +153,6 @@ void PrepareLine(LineKind kind, uint8_t variant, DropFields& fields) {
             dup2(STDIN_FILENO, STDOUT_FILENO);
             break;
         case LineKind::Pty: {
-            End.Peer = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-            if (End.Peer < 0 || grantpt(End.Peer) != 0 || unlockpt(End.Peer) != 0)
-                FuzzFailure("a pty", __FILE__, __LINE__);
             End.PeerIsPty = true;
             for (const char* port : {"TAVORELL_COM1", "TAVORELL_COM2", "TAVORELL_COM3", "TAVORELL_COM4"})
                 setenv(port, ptsname(End.Peer), 1);
@@ -165,10 +170,11 @@ void PrepareLine(LineKind kind, uint8_t variant, DropFields& fields) {
             fields.Handle = "2";
             LineNoteHandedOver();
             break;
-        case LineKind::Door32Refused: PrepareRefused(variant, fields); return;
+        case LineKind::Door32Refused: PrepareRefused(variant, fields); return kind;
     }
     if (pipe2(End.StopPipe, O_CLOEXEC) != 0) FuzzFailure("pipe", __FILE__, __LINE__);
     End.Reader = std::thread(ReadPeer);
+    return kind;
 }
 
 void StartLineReceiver() {

@@ -23,8 +23,9 @@ enum class LineKind : uint8_t {
 LineKind LineKindOf(uint8_t choice);
 
 // Sets the line up and fills in what the drop file says about it (port, comm type,
-// handle). variant picks among the handles DOOR32.SYS must not take.
-void PrepareLine(LineKind kind, uint8_t variant, DropFields& fields);
+// handle). variant picks among the handles DOOR32.SYS must not take. Returns the line
+// set up: the one in memory where the machine has no ptys.
+LineKind PrepareLine(LineKind kind, uint8_t variant, DropFields& fields);
 // From the door's first wait on: its receiver runs, as the door's own wait would start it.
 void StartLineReceiver();
 // The caller's bytes on the line, in one write; back once the door's receiver has taken
