@@ -175,6 +175,12 @@ void LayOutData(FuzzInput& input, World& world) {
     // The operator's shell: a program that ends at once, or none that can be started.
     setenv("COMSPEC", day & 64 ? "/bin/true" : "/nonexistent/shell", 1);
     // A temporary file that a door of this host left when it died.
+    // Tables the operator linked to where his BBS shows them (one link dangling till written).
+    if (day & 8) {
+        symlink("BBS-STATS.ANS", "STATS.ANS");
+        symlink("BBS-RANKINGS.ASC", "RANKINGS.ASC");
+        WriteScratchFile("BBS-RANKINGS.ASC", "old");
+    }
     LeftTemporary = day & 4 ? ".VORN3.DAT." + HostNameForFiles(HostName()) + ".999999.tmp" : "";
     if (!LeftTemporary.empty()) WriteScratchFile(LeftTemporary, "torn");
     world.Switches = day;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace {
 std::string ScratchPath;
@@ -34,7 +35,13 @@ void EnterFreshScratchDirectory() {
         });
     }
     if (chdir(ScratchPath.c_str()) != 0) FuzzFailure("chdir to the scratch directory", __FILE__, __LINE__);
-    for (const auto& [name, bytes] : ScratchFiles()) unlink(name.c_str());
+    // Every name goes, symbolic links (dangling ones too) with the files.
+    if (DIR* dir = opendir(".")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && std::string_view(entry->d_name) != ".."))
+                unlink(entry->d_name);
+        closedir(dir);
+    }
 }
 
 void WriteScratchFile(const std::string& name, std::string_view bytes) {

@@ -21,11 +21,14 @@ bool IsGameFileName(const std::string& name) {
 }
 
 // Files that come and go within one screen, the ones written for others to read, the
-// lock file, which the first change makes and nobody writes, and temporary files.
+// lock file, which the first change makes and nobody writes, temporary files, and the
+// files the tables' links lead to.
 bool IsPassingFile(const std::string& name) {
     static const char* const passing[] = {"VORNERR.LOG",  "STATS.ANS",  "STATS.ASC",  "RANKINGS.ANS",
                                           "RANKINGS.ASC", "SCREEN.ANS", "SCREEN.IMG", "WINDOW.IMG",
                                           "VORN.LCK"};
+    // Where the operator linked the tables to.
+    if (name.compare(0, 4, "BBS-") == 0) return true;
     // A temporary file: the end of the call must leave none.
     if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     std::string upper = name;

@@ -145,7 +145,7 @@ def op(keys):
 
 
 # The drop file, the line, its variant and the day (bits 0-1; bit 2: a temporary file left
-# by a door that died, bit 4: -Q, bit 5: -K, bit 6: the shell can run, bit 7: -L). The
+# by a door that died, bit 3: two tables linked elsewhere, bit 4: -Q, bit 5: -K, bit 6: the shell can run, bit 7: -L). The
 # lock event's second argument: bits 0-1 what the other node changes, bit 2 given back
 # after two keys rather than one, bits 3-7 twelve ticks each of waiting first.
 DOOR_SYS, DORINFO, PCBOARD, CHAIN, DOOR32 = range(5)
@@ -259,6 +259,7 @@ calls = {
     "no-board": call(TURN, flags=2, players=two, games=[running], dice=(6, 5)),
     "fault-new-caller": call(fault(WRITE) + "c\r", caller=CARL),
     "left-temporary": call("cs\r", players=two, day=4),
+    "table-links": call("cj7\ry10\r\rq", players=two, day=8),
     "switches": call("cs\r" + ev(CARRIER, 0) + "h\r", players=two, day=16 | 32 | 128),
     "slow-line": call("c" + ev(SLOW, 3) + "i\rs\r", players=two),
     "big-burst": call("c" + ev(BURST, 200) + "s\r" + "x" * 1600 + "\rh\r", players=two),
