@@ -16,8 +16,9 @@ work=$root/build-mutants
 tree=$work/tree
 build=$work/build
 mkdir -p "$tree"
-# The tree as it is now, uncommitted changes included.
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$tree"
+# The tree as it is now, uncommitted changes included; every file dated now, so that
+# nothing built from a fault of an earlier run passes for up to date.
+git ls-files -z | tar --null -T - -cf - | tar -xmf - -C "$tree"
 cmake -S "$tree" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORELL_FUZZ=ON \
     >/dev/null
 
@@ -104,7 +105,7 @@ caught=0
 for mutant in "${mutants[@]}"; do
     IFS='|' read -r -d '' name file old new targets <<<"$mutant" || true
     targets=${targets%$'\n'}
-    cp "$root/$file" "$tree/$file"
+    cp "$tree/$file" "$work/unchanged"
     if ! plant "$file" "$old" "$new"; then
         echo "not planted: $name ($file no longer holds the text)"
         continue
@@ -112,11 +113,11 @@ for mutant in "${mutants[@]}"; do
     read -ra list <<<"$targets"
     cmake --build "$build" -j 2 --target "${list[@]/%/_fuzz}" >"$work/build.log" 2>&1 || {
         echo "not built: $name (see $work/build.log)"
-        cp "$root/$file" "$tree/$file"
+        cp "$work/unchanged" "$tree/$file"
         continue
     }
     result=$(hunt "${list[@]}")
-    cp "$root/$file" "$tree/$file"
+    cp "$work/unchanged" "$tree/$file"
     if [ -n "$result" ]; then
         catcher=${result% *}
         artifact=$(ls "$work/logs/$catcher-"* 2>/dev/null | head -1)
