@@ -14,9 +14,17 @@
 
 namespace {
 const char* const ErrorLogName = "VORNERR.LOG";
+
+std::string Source;
+LogEcho Echo = nullptr;
+
+std::string Who() {
+    if (!Source.empty()) return Source;
+    return "node " + std::to_string(Door.NodeNumber) + " " + Door.UserName;
 }
 
-void LogDataError(std::string_view file, std::string_view what, int error) {
+// body: what follows who on the line.
+void AppendLogLine(const std::string& body) {
     DataFileLookup log = LookUpDataFile("", ErrorLogName);
     if (log.State == DataFileState::Damaged) return;
     const std::string path = log.State == DataFileState::Present ? log.Path : ErrorLogName;
@@ -28,12 +36,26 @@ void LogDataError(std::string_view file, std::string_view what, int error) {
         char stamp[40];
         std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d:%02d", now.Month % 100, now.Day % 100,
                       now.Year % 100, now.Hour % 100, now.Minute % 100, now.Second % 100);
-        std::string line = std::string(stamp) + " node " + std::to_string(Door.NodeNumber) + " " + Door.UserName +
-                           ": " + std::string(file) + ": " + std::string(what);
-        if (error != 0) line += std::string(": ") + std::strerror(error);
-        line += "\n";
+        const std::string line = std::string(stamp) + " " + Who() + ": " + body + "\n";
         // One write, so that lines of nodes logging at once do not mix.
         [[maybe_unused]] ssize_t n = write(fd, line.data(), line.size());
     }
     close(fd);
 }
+
+}  // namespace
+
+void LogDataError(std::string_view file, std::string_view what, int error) {
+    std::string body = std::string(file) + ": " + std::string(what);
+    if (error != 0) body += std::string(": ") + std::strerror(error);
+    if (Echo) Echo(body);
+    AppendLogLine(body);
+}
+
+void LogDataChange(std::string_view file, std::string_view what) {
+    AppendLogLine(std::string(file) + ": " + std::string(what));
+}
+
+void SetLogSource(std::string source) { Source = std::move(source); }
+
+void SetLogEcho(LogEcho echo) { Echo = echo; }

@@ -138,6 +138,23 @@ void RemoveStaleTemporaries(const std::string& directory, std::string_view only)
     }
 }
 
+std::vector<TemporaryFile> FindTemporaries(const std::string& directory) {
+    std::vector<TemporaryFile> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(directory.empty() ? "." : directory.c_str()), closedir);
+    if (!d) return found;
+    const int at = dirfd(d.get());
+    while (dirent* entry = readdir(d.get())) {
+        TemporaryParts parts;
+        if (!SplitTemporaryName(entry->d_name, parts)) continue;
+        struct stat st{};
+        if (fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const bool ours = parts.Host == ThisHost();
+        found.push_back({entry->d_name, std::string(parts.File), std::string(parts.Host), parts.Process, ours,
+                         ours && ProcessGone(parts.Process)});
+    }
+    return found;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (FileStepFails(FileStep::Read)) return false;
@@ -149,6 +166,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
         errno = EINVAL;
         ok = false;
     }
+    if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[4096];
     while (ok) {
         ssize_t n = read(fd, buffer, sizeof buffer);

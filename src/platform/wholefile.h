@@ -4,6 +4,8 @@
 // full disk never leaves it torn or empty. Where an operation fails, errno says why and
 // nothing has changed.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,3 +45,17 @@ std::string HostNameForFiles(std::string_view host);
 // longer run. Those of running processes and of other hosts stay. With only set, only
 // the temporary files of the file of that name go.
 void RemoveStaleTemporaries(const std::string& directory, std::string_view only = {});
+
+// A temporary file of ReplaceFile's form, as it lies in a directory.
+struct TemporaryFile {
+    std::string Name;     // its own name
+    std::string File;     // the name of the file it was to replace
+    std::string Host;
+    pid_t Process = 0;
+    bool OfThisHost = false;
+    bool ProcessGone = false;  // of this host, and its process no longer runs
+};
+
+// The regular files in directory (empty: the current one) whose names have the form of a
+// temporary file, in the order the directory lists them.
+std::vector<TemporaryFile> FindTemporaries(const std::string& directory);

@@ -59,17 +59,25 @@ int32_t MaxWagerFor(const GameRecord& game) {
     return MaxSoundWager * (game.CubeValue == 0 ? 1 : std::min<int32_t>(game.CubeValue, MaxCubeValue));
 }
 
-bool GameIsSound(const GameRecord& game) {
-    if (game.State < Player1ToMove || game.State > Player2Moving) return false;
-    if (!CubeIsSound(game)) return false;
-    if (game.Wager < 0 || game.Wager > MaxWagerFor(game)) return false;
-    if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return false;
+bool GameIsSound(const GameRecord& game) { return WhyGameUnsound(game).empty(); }
+
+std::string WhyGameUnsound(const GameRecord& game) {
+    if (game.State < Player1ToMove || game.State > Player2Moving)
+        return "a state of " + std::to_string(game.State) + ", not 1 to 9";
+    if (!CubeIsSound(game))
+        return "a cube of " + std::to_string(game.CubeValue) + " held by " + std::to_string(game.CubeOwner) +
+               ", not 0, 2, 4 ... 64 held by 0, 1 or 2";
+    if (game.Wager < 0 || game.Wager > MaxWagerFor(game))
+        return "a wager of " + std::to_string(game.Wager) + ", not 0 to " + std::to_string(MaxWagerFor(game));
+    if (game.Board[Player1Bar] < 0 || game.Board[Player2Bar] < 0) return "a bar count below 0";
     int first = game.Board[Player1Bar], second = game.Board[Player2Bar];
     for (int point = 1; point <= 24; ++point) {
         if (game.Board[point] > 0) first += game.Board[point];
         if (game.Board[point] < 0) second -= game.Board[point];
     }
-    return first <= CheckersPerSide && second <= CheckersPerSide;
+    if (first > CheckersPerSide) return std::to_string(first) + " checkers of player 1, more than 15";
+    if (second > CheckersPerSide) return std::to_string(second) + " checkers of player 2, more than 15";
+    return {};
 }
 
 namespace {

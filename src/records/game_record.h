@@ -87,6 +87,8 @@ int32_t MaxWagerFor(const GameRecord& game);
 // or 2, 4 ... 64 held by nobody, player 1 or player 2, and a wager of 0 to MaxWagerFor
 // (a negative stake would pay whoever joins).
 bool GameIsSound(const GameRecord& game);
+// What keeps the record from being sound, in words for the operator; empty when it is.
+std::string WhyGameUnsound(const GameRecord& game);
 
 // The roll of a turn in progress, kept in the first move text (which no screen shows)
 // from the moment the game is marked in use until the turn is saved: a turn given back

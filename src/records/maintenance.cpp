@@ -22,12 +22,10 @@ constexpr size_t DateLength = 6;
 // A stored year this far ahead of today's belongs to the century before.
 constexpr int CenturyTurnGap = 50;
 
-enum class StoredDate : uint8_t { Missing, Read, Damaged };
-
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// Reads the date of the last run. A file that holds no such date is damaged: the door
-// never writes over it, so that the operator sees what was there.
+}  // namespace
+
 StoredDate ReadLastMaintenanceDate(std::string& date, std::string& problem) {
     DataRead read;
     DataFileLookup file = LookUpDataFile("", MaintenanceFileTitle);
@@ -51,6 +49,8 @@ StoredDate ReadLastMaintenanceDate(std::string& date, std::string& problem) {
     date.assign(bytes.begin() + 1, bytes.begin() + 1 + DateLength);
     return StoredDate::Read;
 }
+
+namespace {
 
 // The step of a change that makes today the date of the last run.
 bool WriteMaintenanceDate(DataChange& change, const std::string& today) {
@@ -81,79 +81,44 @@ bool WriteMaintenanceDate(DataChange& change, const std::string& today) {
     return true;
 }
 
-enum class Claim : uint8_t { NotDue, FirstStart, Due, Failed };
+}  // namespace
 
-// Whether the maintenance is due, and when it is, today written as the date of the last
-// run, in one change.
-Claim ClaimMaintenanceDay(const std::string& today) {
-    DataChange change;
-    Claim claim = Claim::NotDue;
-    std::string stored, problem;
+ClaimOutcome ClaimMaintenanceDay(const std::string& today, ChangeReport report) {
+    DataChange change(report);
+    ClaimOutcome outcome;
+    std::string problem;
     if (ChangeGoesOn(change)) {
-        switch (ReadLastMaintenanceDate(stored, problem)) {
+        switch (ReadLastMaintenanceDate(outcome.Stored, problem)) {
             case StoredDate::Missing:
-                claim = Claim::FirstStart;
+                outcome.Claim = MaintenanceClaim::FirstStart;
                 WriteMaintenanceDate(change, today);
                 break;
             case StoredDate::Damaged:
                 FailDataChange(change, ChangeFailure::Damaged, MaintenanceFileTitle, problem, 0);
                 break;
             case StoredDate::Read:
-                if (!MaintenanceDue(stored, today)) break;
-                claim = Claim::Due;
+                if (!MaintenanceDue(outcome.Stored, today)) break;
+                outcome.Claim = MaintenanceClaim::Due;
                 WriteMaintenanceDate(change, today);
                 break;
         }
     }
-    return FinishDataChange(change) ? claim : Claim::Failed;
+    if (!FinishDataChange(change)) {
+        outcome.Claim = MaintenanceClaim::Failed;
+        outcome.Failure = change.Failure;
+        outcome.FailedFile = change.FailedFile;
+    }
+    return outcome;
 }
+
+namespace {
 
 int TwoDigits(std::string_view date, size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); }
 
-enum class GameDay : uint8_t { NoGame, LeftAlone, Aged, Deleted, NotChanged, Busy };
-
-// One slot's day, a change of its own: the game is a day older, or, idle too long,
-// deleted and settled in favour of the player it kept waiting.
-GameDay PassGameDay(int slot) {
-    GameRecord game;
-    std::string problem;
-    // A free slot needs no change.
-    if (ReadGame(slot, game) == SlotStatus::Free) return GameDay::NoGame;
-    DataChange change(ChangeReport::Quiet);
-    // Read again inside the change: a turn saved meanwhile on another node has made the
-    // game young again.
-    const SlotStatus status = ChangeGoesOn(change) ? ReadGame(slot, game, &problem) : SlotStatus::Game;
-    bool expired = false;
-    if (status == SlotStatus::Game && ChangeGoesOn(change)) {
-        expired = game.IdleDays > Config.MaxIdleDays;
-        if (expired) {
-            DeleteGame(change, slot);
-            // Only a game waiting for one player's move has somebody who kept it waiting;
-            // the stakes of any other game go with it.
-            if (game.State == Player1ToMove) RecordGameResult(change, game, {2, false, false, false});
-            if (game.State == Player2ToMove) RecordGameResult(change, game, {1, false, false, false});
-        } else {
-            ++game.IdleDays;  // at 255 it wraps to 0; only a MaxIdleDays of 255 lets it get there
-            WriteGame(change, slot, game);
-        }
-    }
-    if (!FinishDataChange(change)) {
-        // The error log has the file and why; the caller could do nothing about it.
-        if (change.Failure != ChangeFailure::Busy) return GameDay::NotChanged;
-        TellChangeFailure(change);
-        return GameDay::Busy;
-    }
-    switch (status) {
-        case SlotStatus::Free: return GameDay::NoGame;
-        // It may be a game, and nobody can tell whose, nor whether it has lain idle.
-        case SlotStatus::Damaged:
-            LogDataError(GameFileName(slot), "left alone by the daily maintenance: " + problem, 0);
-            return GameDay::LeftAlone;
-        case SlotStatus::Game: break;
-    }
-    DoorWriteColor(0, 14, 0, expired ? "          Deleting " : "          Updating ", false);
-    DoorWriteColor(0, 12, 0, (expired ? "Game" : "Game ") + IntToText(slot), true);
-    return expired ? GameDay::Deleted : GameDay::Aged;
+// The line the door shows for a game the pass aged or deleted.
+void ShowGameDay(int slot, bool deleted) {
+    DoorWriteColor(0, 14, 0, deleted ? "          Deleting " : "          Updating ", false);
+    DoorWriteColor(0, 12, 0, (deleted ? "Game" : "Game ") + IntToText(slot), true);
 }
 
 }  // namespace
@@ -171,6 +136,48 @@ bool MaintenanceDue(std::string_view stored, std::string_view today) {
     return TwoDigits(today, 4) > TwoDigits(stored, 4);
 }
 
+GameDayOutcome PassGameDay(int slot) {
+    GameDayOutcome outcome;
+    GameRecord& game = outcome.Game;
+    // A free slot needs no change.
+    if (ReadGame(slot, game) == SlotStatus::Free) return outcome;
+    DataChange change(ChangeReport::Quiet);
+    // Read again inside the change: a turn saved meanwhile on another node has made the
+    // game young again.
+    const SlotStatus status = ChangeGoesOn(change) ? ReadGame(slot, game, &outcome.Problem) : SlotStatus::Game;
+    bool expired = false;
+    if (status == SlotStatus::Game && ChangeGoesOn(change)) {
+        expired = game.IdleDays > Config.MaxIdleDays;
+        if (expired) {
+            DeleteGame(change, slot);
+            // Only a game waiting for one player's move has somebody who kept it waiting;
+            // the stakes of any other game go with it.
+            outcome.Settled = game.State == Player1ToMove || game.State == Player2ToMove;
+            outcome.Result = {game.State == Player1ToMove ? 2 : 1, false, false, false};
+            if (outcome.Settled) RecordGameResult(change, game, outcome.Result, &outcome.Moved);
+        } else {
+            ++game.IdleDays;  // at 255 it wraps to 0; only a MaxIdleDays of 255 lets it get there
+            WriteGame(change, slot, game);
+        }
+    }
+    if (!FinishDataChange(change)) {
+        // The error log has the file and why; the caller could do nothing about it.
+        outcome.Day = change.Failure == ChangeFailure::Busy ? GameDay::Busy : GameDay::NotChanged;
+        return outcome;
+    }
+    switch (status) {
+        case SlotStatus::Free: return outcome;
+        // It may be a game, and nobody can tell whose, nor whether it has lain idle.
+        case SlotStatus::Damaged:
+            LogDataError(GameFileName(slot), "left alone by the daily maintenance: " + outcome.Problem, 0);
+            outcome.Day = GameDay::LeftAlone;
+            return outcome;
+        case SlotStatus::Game: break;
+    }
+    outcome.Day = expired ? GameDay::Deleted : GameDay::Aged;
+    return outcome;
+}
+
 void CheckDailyMaintenance() {
     DoorClearScreen();
     const std::string today = MaintenanceToday();
@@ -180,7 +187,7 @@ void CheckDailyMaintenance() {
     // The day is taken before any game is touched: another node starting meanwhile finds
     // it done, and a pass cut short ages the rest of the games a day less rather than
     // some of them twice. Without the date written, no game is touched.
-    if (ClaimMaintenanceDay(today) == Claim::Due) RunDailyMaintenance();
+    if (ClaimMaintenanceDay(today, ChangeReport::Tell).Claim == MaintenanceClaim::Due) RunDailyMaintenance();
 }
 
 void RunDailyMaintenance() {
@@ -190,11 +197,15 @@ void RunDailyMaintenance() {
     DoorWriteColor(0, 15, 0, CenterText("Scanning for old games ...", 78), true);
     DoorNewLine();
     for (int slot = 1; slot <= MaxGames; ++slot) {
-        const GameDay day = PassGameDay(slot);
+        const GameDay day = PassGameDay(slot).Day;
         // A game file that cannot be changed keeps only itself from its day; a lock that
-        // stays busy would keep every other game waiting as long, and the caller has
-        // been told to try again later.
-        if (day == GameDay::Busy) return;
+        // stays busy would keep every other game waiting as long, and the caller is told
+        // to try again later.
+        if (day == GameDay::Busy) {
+            ShowFilesBusy();
+            return;
+        }
+        if (day == GameDay::Aged || day == GameDay::Deleted) ShowGameDay(slot, day == GameDay::Deleted);
         if (day != GameDay::NoGame && day != GameDay::NotChanged) DoorDelay(1);
     }
     DoorDelay(2);

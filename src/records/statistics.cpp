@@ -129,18 +129,19 @@ std::string PlainFileBytes(const Table& table) {
 // A table file is replaced whole, so that the BBS never shows half of one; where the
 // operator has made it a link, the file the link leads to is. One that cannot be written
 // keeps its old table; the operator learns why from the error log.
-void WriteTableFile(const char* name, const std::string& bytes) {
+bool WriteTableFile(const char* name, const std::string& bytes) {
     const LinkedFileLookup file = LookUpLinkedFile("", name);
     if (!file.Problem.empty()) {
         LogDataError(name, file.Problem, file.Error);
-        return;
+        return false;
     }
     const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (ReplaceFile(file.Path, content, ReplaceMode::Any)) return;
+    if (ReplaceFile(file.Path, content, ReplaceMode::Any)) return true;
     const int error = errno;
     LogDataError(name, file.ThroughLink ? "the table could not be written to " + file.Path
                                         : std::string("the table could not be written"),
                  error);
+    return false;
 }
 
 void ShowTable(const Table& table) {
@@ -192,15 +193,16 @@ bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
     return true;
 }
 
-void BuildAndShow(const TableKind& kind, bool display) {
+bool BuildAndShow(const TableKind& kind, bool display) {
     std::vector<PlayerRecord> players;
-    if (!ReadAllPlayers(display, players)) return;
+    if (!ReadAllPlayers(display, players)) return false;
     const Table table = BuildTable(kind, players);
     // The files before the screen: a call that ends while the table is being sent still
     // leaves them fresh.
-    WriteTableFile(kind.AnsiFile, AnsiFileBytes(table));
-    WriteTableFile(kind.PlainFile, PlainFileBytes(table));
+    const bool ansi = WriteTableFile(kind.AnsiFile, AnsiFileBytes(table));
+    const bool plain = WriteTableFile(kind.PlainFile, PlainFileBytes(table));
     if (display) ShowTable(table);
+    return ansi && plain;
 }
 
 }  // namespace
@@ -225,6 +227,6 @@ std::vector<std::string> TableLinkTargets() {
     return targets;
 }
 
-void ShowStatistics(bool display) { BuildAndShow(StatisticsTable, display); }
+bool ShowStatistics(bool display) { return BuildAndShow(StatisticsTable, display); }
 
-void ShowStandings(bool display) { BuildAndShow(StandingsTable, display); }
+bool ShowStandings(bool display) { return BuildAndShow(StandingsTable, display); }

@@ -9,9 +9,10 @@
 #include "records/player_record.h"
 
 // Writes the table's two files and, when display is set, shows it on the caller's
-// screen. No history file: nothing is shown and the old files stay as they were.
-void ShowStatistics(bool display);
-void ShowStandings(bool display);
+// screen. No history file: nothing is shown and the old files stay as they were. True
+// when both files were written; the error log says why one was not.
+bool ShowStatistics(bool display);
+bool ShowStandings(bool display);
 
 // Every player of the table in descending order of the key, players with equal keys in
 // the order of the history file (the earlier arrival first).
@@ -21,3 +22,6 @@ void SortByPoints(std::vector<PlayerRecord>& table);
 // The files that table files made symbolic links lead to (platform/files.h), for the
 // temporary files written beside them.
 std::vector<std::string> TableLinkTargets();
+
+// The four files' names.
+constexpr const char* TableFileNames[] = {"STATS.ANS", "STATS.ASC", "RANKINGS.ANS", "RANKINGS.ASC"};
