@@ -243,6 +243,12 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
     for (const auto& [name, unused] : names) {
         const bool wasThere = was.Games.count(name), isThere = now.Games.count(name);
         if (wasThere && isThere && was.Games.at(name) == now.Games.at(name)) continue;
+        if (ledger.Removal && name == ledger.Removal->File && wasThere && !isThere) {
+            Payments refunds;
+            for (const auto& [seated, amount] : ledger.Removal->Refunds) Pay(refunds, seated, amount);
+            slotWays.push_back(std::vector<Payments>{refunds});
+            continue;
+        }
         std::optional<GameRecord> before, after;
         if (wasThere) {
             before = SoundGame(was.Games.at(name));

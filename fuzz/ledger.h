@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 struct DataFiles {
@@ -19,8 +20,16 @@ struct DataFiles {
 
 DataFiles ReadDataFiles();
 
+// A game file the sysop's tool removed, whole or damaged, and the points it gave back
+// for it, by the names its seats hold.
+struct LedgerRemoval {
+    std::string File;
+    std::map<std::string, int64_t> Refunds;
+};
+
 struct Ledger {
     DataFiles Last;
+    std::optional<LedgerRemoval> Removal;
     // Until the main menu has been shown the daily maintenance may still run, and
     // with it deletions that return no stakes.
     bool MaintenanceMayRun = true;

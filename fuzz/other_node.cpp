@@ -25,6 +25,7 @@ struct OtherNodeState {
     // closing any descriptor of the file would drop every record lock the door holds.
     int Fd = -1;
     bool Holding = false;
+    bool Marking = false;  // a turn of its own
     pid_t Child = 0;   // the second process, holding the lock until told
     int GoPipe[2] = {-1, -1};
 };
@@ -192,12 +193,17 @@ void OtherNodeGivesLockBack(uint8_t change) {
     EndOtherNode();
 }
 
+void OtherNodeMarksTurn(int slot) {
+    struct flock region = Region(F_WRLCK, TurnMarkFirstByte + slot);
+    Other.Marking = fcntl(Other.Fd, F_OFD_SETLK, &region) == 0;
+}
+
 void EndOtherNode() {
-    if (Other.Holding) {
+    if (Other.Holding || Other.Marking) {
         struct flock region = Region(F_UNLCK, LockByte);
-        region.l_len = 2;
+        region.l_len = 0;  // to the end of the file: the lock, its line and a turn's mark
         fcntl(Other.Fd, F_OFD_SETLK, &region);
-        Other.Holding = false;
+        Other.Holding = Other.Marking = false;
     }
     StopChild();
 }

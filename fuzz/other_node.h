@@ -14,6 +14,9 @@ void OtherNodeTakesLock(uint8_t how);
 // The lock given back; before it, change picks what the other node did to the games and
 // points meanwhile: nothing, a turn saved, an open game left, a game given back to its mover.
 void OtherNodeGivesLockBack(uint8_t change);
+// The other node takes a turn of the game in slot: its mark in the lock file, held by
+// this process's own description, until EndOtherNode.
+void OtherNodeMarksTurn(int slot);
 // Every lock of the other node given back, its child gone.
 void EndOtherNode();
 // After the call and its checks: the lock file closed.

@@ -18,7 +18,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
     -DCMAKE_CXX_FLAGS="${coverage[*]}" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
 cmake --build "$build" -j 2 >/dev/null
 
-whole=(call operator)
+whole=(call operator sysop)
 others=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
     keydecoder telnet watch)
 profiles=$build/profiles
@@ -32,6 +32,7 @@ run() {
     local inputs=("$corpus" "$root/fuzz/seeds/$target") options=(-runs=0)
     if [[ " ${whole[*]} " == *" $target "* ]]; then
         options=(-max_total_time="$seconds" -dict="$root/fuzz/dictionaries/call.dict" -max_len=4096 -len_control=10)
+        [ "$target" = sysop ] && options=(-max_total_time="$seconds" -max_len=1024)
     else
         [ -d "$root/build-fuzz/corpus/$target" ] && inputs+=("$root/build-fuzz/corpus/$target")
     fi

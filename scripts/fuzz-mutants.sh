@@ -28,8 +28,8 @@ mutants=(
 "a leave that refunds without deleting|src/game/game_changes.cpp|        DeleteGame(change, slot);
         // The stake the game holds now|        // The stake the game holds now|call operator"
 "a result paid to the wrong player|src/records/game_results.cpp|const bool firstWon = result.WinningSide == 1;|const bool firstWon = result.WinningSide == 2;|call operator"
-"an undo that forgets to give back the points|src/records/data_change.cpp|case UndoStep::Action::WriteAt: return WriteRecordAt(undo.Path, undo.Offset, undo.Bytes);|case UndoStep::Action::WriteAt: return true;|call operator"
-"a game file written in place instead of whole|src/records/game_files.cpp|if (!ReplaceFile(file.Path, PackGame(game), ReplaceMode::Any)) {|if (!WriteRecordAt(file.Path, 0, PackGame(game))) {|call operator"
+"an undo that forgets to give back the points|src/records/data_change.cpp|case UndoStep::Action::WriteAt: return WriteRecordAt(undo.Path, undo.Offset, undo.Bytes);|case UndoStep::Action::WriteAt: return true;|call sysop"
+"a game file written in place instead of whole|src/records/game_files.cpp|if (!ReplaceFile(file.Path, PackGame(game), ReplaceMode::Any)) {|if (!WriteRecordAt(file.Path, 0, PackGame(game))) {|call sysop"
 "a lock released before the last write|src/game/game_changes.cpp|        CreateGameFile(change, slot, game);
 |        CreateGameFile(change, slot, game);
         ReleaseDataLock();
@@ -39,12 +39,13 @@ mutants=(
         return TelnetState::Data;|        out[produced++] = TelnetIac;
         return TelnetState::Option;|telnet call"
 "a drop-file reader that reads one line too few|src/door/dropfiles.cpp|if (!ReadFields(path, 19, lines)) return false;|if (!ReadFields(path, 18, lines)) return false;|dropfile_doorsys call"
-"a maintenance that ages a game twice|src/records/maintenance.cpp|            ++game.IdleDays;|            game.IdleDays += 2;|call operator"
+"a maintenance that ages a game twice|src/records/maintenance.cpp|            ++game.IdleDays;|            game.IdleDays += 2;|call sysop"
+"a removal by the sysop that gives back the stake after its doubles|src/sysop/data.cpp|return game.Wager / (game.CubeValue == 0 ? 1 : game.CubeValue);|return game.Wager;|sysop"
 )
 
 # The targets without any fault, to try each catch on.
 pristine=$work/pristine
-all_targets=(call operator telnet dropfile_doorsys)
+all_targets=(call operator telnet dropfile_doorsys sysop)
 cmake --build "$build" -j 2 --target "${all_targets[@]/%/_fuzz}" >"$work/build.log" 2>&1
 rm -rf "$pristine" && mkdir -p "$pristine"
 for target in "${all_targets[@]}"; do cp "$build/fuzz/${target}_fuzz" "$pristine/"; done
@@ -74,6 +75,7 @@ hunt() {
         case $target in
             call | operator) options=(-dict="$root/fuzz/dictionaries/call.dict" -max_len=4096 -len_control=10) ;;
             dropfile_*) options=(-dict="$root/fuzz/dictionaries/dropfile.dict" -max_len=2048) ;;
+            sysop) options=(-max_len=1024) ;;
         esac
         nice -n 10 "$build/fuzz/${target}_fuzz" "$corpus" "$root/fuzz/seeds/$target" "${options[@]}" \
             -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -close_fd_mask=3 \

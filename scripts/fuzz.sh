@@ -16,7 +16,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j 2
 
 targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
-    keydecoder telnet watch call operator)
+    keydecoder telnet watch call operator sysop)
 [ $# -gt 0 ] && targets=("$@")
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"
@@ -32,6 +32,7 @@ run() {
     case $target in
         call | operator) options=(-dict="$root/fuzz/dictionaries/call.dict" -max_len=4096 -len_control=10) ;;
         dropfile_*) options=(-dict="$root/fuzz/dictionaries/dropfile.dict" -max_len=2048) ;;
+        sysop) options=(-max_len=1024) ;;
     esac
     # Standard output and error of the door closed: the fuzzer keeps its own, and the
     # sanitizers' reports go there.

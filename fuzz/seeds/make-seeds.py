@@ -299,3 +299,47 @@ def frame(kind, payload):
 screen = bytes([ord("A"), 7] * 2000) + bytes([5, 3, 1])
 write("watch", "frames", b"\x05" + frame(b"S", screen) + frame(b"K", b"\x1bOP") + frame(b"X", b""))
 write("watch", "greeting", b"\x00TAVORELL-WATCH 1\t3\tAnn Lee\tgame 7\t42\t\nNODE12.SOCK\nNODE0.SOCK\nTAVORELL-WATCH 2\n")
+
+# ---- the sysop's tool: a data directory, then commands with the world before each ----
+
+
+def sysop_data(flags=0x08, players=(), games=()):
+    """players: (name index, points); games: (slot, state, p1, p2, wager, cube, idle)."""
+    data = bytes([flags, 3, 100, len(players)])
+    for name, points in players:
+        data += struct.pack("<h", points) + bytes([name, 1, 1])
+    data += bytes([len(games)])
+    for slot, state, p1, p2, wager, cube, idle in games:
+        data += bytes([slot - 1, state, p1, p2, wager, cube, idle])
+    return data
+
+
+def command(kind, *operands, options=0, world=0, before=b""):
+    """kind: 0 remove-game, 1 set-points, 2 rename-player, 3 remove-player, 4 unstick, 5
+    maintenance; operands are the bytes each takes; before, the world's own bytes."""
+    return bytes([world]) + before + bytes([kind, *operands, options])
+
+
+ANN, BOB, ANN_SMALL, CY, LONG, DEE, ANN_CAPS = 0, 1, 2, 3, 4, 5, 6
+OPEN = 0x80
+four = sysop_data(players=[(ANN, 90), (BOB, 80), (CY, 0), (ANN_SMALL, 5)],
+                  games=[(1, 1, ANN, BOB, 20, 1, 0), (2, 5, BOB, OPEN, 10, 0, 0), (3, 8, CY, BOB, 10, 0, 4 + 8),
+                         (4, 3, ANN, CY, 40, 2, 2), (5, 1, DEE, CY, 200, 7, 0)])
+sysop = {
+    "remove-game": four + command(0, 1) + command(0, 2) + command(0, 4),
+    "remove-damaged": four + command(0, 5) + command(0, 5, options=2, before=b"") + bytes([7, 3]),
+    "set-points": four + command(1, BOB, 20) + command(1, ANN, 3) + command(1, ANN, 3, options=1) + bytes([4]),
+    "rename": four + command(2, CY, DEE) + command(2, BOB, ANN) + bytes([0, 2, BOB, 0xF0]) + b"zed  QUUX\n" + bytes([0]),
+    "remove-player": four + command(3, CY) + command(3, DEE) + command(3, BOB, options=0x80),
+    "unstick": four + command(4, 3) + command(4, 1) + command(4, 3, world=4, before=bytes([2])),
+    "maintenance": four + command(5) + command(5) + command(5, world=8) + command(5, world=8),
+    "faults": four + command(0, 1, world=1, before=bytes([1 + 24])) + command(2, CY, LONG, world=1, before=bytes([3]))
+    + command(5, world=1 | 8, before=bytes([0 + 24 * 2])) + command(3, CY, world=1, before=bytes([3])),
+    "locked": four + command(1, BOB, 9, world=2, before=bytes([0, 1 + 16])) + command(0, 2, world=2, before=bytes([4, 0]))
+    + command(5, world=2 | 8, before=bytes([0, 5 + 200])),
+    "options": four + command(1, BOB, 0xF1, options=0x20 | 0x40 | 0x80) + command(0, 1, options=0x1C)
+    + command(3, ANN, options=0x18) + command(0, 1, options=0x02 | 0x80) + bytes([0xFF, 0]),
+    "no-history": sysop_data(flags=0x02, games=[(1, 1, ANN, BOB, 20, 1, 0)]) + command(0, 1) + command(1, ANN, 5),
+}
+for name, data in sysop.items():
+    write("sysop", name, data)
