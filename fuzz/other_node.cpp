@@ -168,6 +168,17 @@ void ChangeGames(uint8_t change) {
     }
 }
 
+// The lock and its line given back, and the child that held them gone; a turn's mark stays.
+void GiveLockBack() {
+    if (Other.Holding) {
+        struct flock region = Region(F_UNLCK, LockByte);
+        region.l_len = 2;
+        fcntl(Other.Fd, F_OFD_SETLK, &region);
+        Other.Holding = false;
+    }
+    StopChild();
+}
+
 }  // namespace
 
 void BeginOtherNode() {
@@ -176,7 +187,7 @@ void BeginOtherNode() {
 }
 
 void OtherNodeTakesLock(uint8_t how) {
-    EndOtherNode();
+    GiveLockBack();
     const short type = how & 1 ? F_RDLCK : F_WRLCK;
     const off_t byte = how & 2 ? LineByte : LockByte;
     if (how & 4) {
@@ -190,7 +201,7 @@ void OtherNodeTakesLock(uint8_t how) {
 void OtherNodeGivesLockBack(uint8_t change) {
     if (!Other.Holding && Other.Child <= 0) return;
     ChangeGames(change);
-    EndOtherNode();
+    GiveLockBack();
 }
 
 void OtherNodeMarksTurn(int slot) {
@@ -199,13 +210,13 @@ void OtherNodeMarksTurn(int slot) {
 }
 
 void EndOtherNode() {
-    if (Other.Holding || Other.Marking) {
-        struct flock region = Region(F_UNLCK, LockByte);
-        region.l_len = 0;  // to the end of the file: the lock, its line and a turn's mark
+    GiveLockBack();
+    if (Other.Marking) {
+        struct flock region = Region(F_UNLCK, TurnMarkFirstByte);
+        region.l_len = 0;  // every turn's mark
         fcntl(Other.Fd, F_OFD_SETLK, &region);
-        Other.Holding = Other.Marking = false;
+        Other.Marking = false;
     }
-    StopChild();
 }
 
 void CloseOtherNode() {

@@ -228,8 +228,15 @@ std::optional<size_t> MeantRecord(const std::vector<PlayerRecord>& players, cons
     return found.front();
 }
 
-bool HistorySound(const DataFiles& files) {
-    return files.HasHistory && files.History.size() % PlayerRecordSize == 0 && access("vornhist.dat", F_OK) != 0;
+// A piece of a record at its end is no player, and leaves the file usable.
+bool HistorySound(const DataFiles& files) { return files.HasHistory && access("vornhist.dat", F_OK) != 0; }
+
+// The history the command should have left: these whole records, and the piece after
+// them as it was, or gone when the file was written anew.
+bool HistoryIs(const std::vector<PlayerRecord>& players, const DataFiles& before, const DataFiles& after) {
+    const std::string whole = HistoryBytes(players);
+    const std::string piece = before.History.substr(before.History.size() / PlayerRecordSize * PlayerRecordSize);
+    return after.History == whole || after.History == whole + piece;
 }
 
 bool Ascii(const std::string& text) {
@@ -327,7 +334,7 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
             FUZZ_CHECK(meant.has_value());
             std::vector<PlayerRecord> expected = players;
             expected[*meant].Points = static_cast<int32_t>(std::stoll(run.Operands[1]));
-            FUZZ_CHECK(after.History == HistoryBytes(expected) && after.Games == before.Games);
+            FUZZ_CHECK(HistoryIs(expected, before, after) && after.Games == before.Games);
             ledger.Last.History = after.History;
             break;
         }
@@ -338,7 +345,7 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
             std::vector<PlayerRecord> expected = players;
             const std::string gone = expected[*meant].PlayerName;
             expected.erase(expected.begin() + static_cast<long>(*meant));
-            FUZZ_CHECK(after.History == HistoryBytes(expected) && after.Games == before.Games);
+            FUZZ_CHECK(HistoryIs(expected, before, after) && after.Games == before.Games);
             // Nobody is taken from a game still to be played: another record of his name
             // keeps him in it.
             const bool another = std::any_of(expected.begin(), expected.end(),
@@ -361,7 +368,7 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
             const std::string renamed = ProperCase(LowerCase(TrimBlanks(run.Operands[1])));
             std::vector<PlayerRecord> expected = players;
             expected[*meant].PlayerName = renamed;
-            if (Ascii(run.Operands[1])) FUZZ_CHECK(after.History == HistoryBytes(expected));
+            if (Ascii(run.Operands[1])) FUZZ_CHECK(HistoryIs(expected, before, after));
             // No two records of one name come of it.
             for (size_t i = 0; i < expected.size(); ++i)
                 FUZZ_CHECK(i == *meant || !Means(expected[i].PlayerName, renamed));
@@ -409,12 +416,15 @@ void CheckNotRefused(const Run& run, int status, const Setting& setting, const D
 }
 
 // TAVORELL_FUZZ_SHOW set: each command line, its status and what it printed.
-void Show(const Run& run, int status, const ToolOutput& output) {
+void Show(const Run& run, const Setting& setting, int status, const ToolOutput& output) {
     static const bool show = std::getenv("TAVORELL_FUZZ_SHOW");
     if (!show) return;
     std::string line;
     for (const std::string& argument : run.Arguments) line += " '" + argument + "'";
-    std::fprintf(stderr, "----\n$%s\nstatus %d\n%s%s", line.c_str(), status, output.Out.c_str(), output.Err.c_str());
+    std::fprintf(stderr, "----\n%s%s%s$%s\nstatus %d\n%s%s", setting.FaultArmed ? "(a file step fails) " : "",
+                 setting.LockHeld ? "(another node holds the lock) " : "",
+                 setting.MarkedSlot ? ("(a turn of game " + std::to_string(setting.MarkedSlot) + " is taken) ").c_str() : "",
+                 line.c_str(), status, output.Out.c_str(), output.Err.c_str());
 }
 
 }  // namespace
@@ -474,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FuzzFailure("the tool waited for ever", __FILE__, __LINE__);
         }
         WatchDataChanges(false);
-        Show(run, status, output);
+        Show(run, setting, status, output);
         ClearFileFaults();
         EndOtherNode();
         // What it leaves: no temporary file, no lock.
