@@ -81,9 +81,16 @@ void LayOutData(FuzzInput& input) {
     if (flags & 32) mkdir("VORN24.DAT", 0755);  // no file at all
 }
 
-enum Command : uint8_t { RemoveGame, SetPoints, Rename, RemovePlayer, Unstick, Maintenance, CommandCount };
+// The commands that change points, then those that only read (the tables are written for
+// the BBS, no data file).
+enum Command : uint8_t {
+    RemoveGame, SetPoints, Rename, RemovePlayer, Unstick, Maintenance,
+    Check, Games, ShowGame, Players, ShowPlayer, Tables, Export, Help, CommandCount
+};
 const char* const CommandNames[] = {"remove-game", "set-points", "rename-player", "remove-player", "unstick",
-                                    "maintenance"};
+                                    "maintenance", "check", "games", "game", "players", "player", "tables",
+                                    "export", "help"};
+bool OnlyReads(Command command) { return command >= Check; }
 
 // What the world does before the next command.
 struct Setting {
@@ -109,7 +116,7 @@ std::string SlotText(FuzzInput& input) {
 struct Run {
     Command What = RemoveGame;
     std::vector<std::string> Operands;
-    std::optional<std::string> Record, Refund;
+    std::optional<std::string> Record, Refund, Sort;
     bool Help = false;
     bool Wrong = false;  // an option the command has not, or one without its value
     std::vector<std::string> Arguments;
@@ -131,6 +138,20 @@ Run BuildRun(FuzzInput& input) {
         }
         case Rename: run.Operands = {TypedName(input), TypedName(input)}; break;
         case RemovePlayer: run.Operands = {TypedName(input)}; break;
+        case ShowGame: run.Operands = {SlotText(input)}; break;
+        case ShowPlayer: run.Operands = {TypedName(input)}; break;
+        case Players: {
+            static const char* const Sorts[] = {"points", "name", "wins", "losses"};
+            const uint8_t sort = input.Byte();
+            if (sort & 4) run.Sort = Sorts[sort % 4];
+            break;
+        }
+        case Help: {
+            const uint8_t which = input.Byte();
+            if (which < CommandCount) run.Operands = {CommandNames[which]};
+            else if (which == 0xFF) run.Operands = {"nonesuch"};
+            break;
+        }
         default: break;
     }
     const uint8_t options = input.Byte();
@@ -159,6 +180,7 @@ Run BuildRun(FuzzInput& input) {
     };
     if (run.Record) option("record", *run.Record);
     if (run.Refund) option("refund", *run.Refund);
+    if (run.Sort) option("sort", *run.Sort);
     if (run.Help) line.push_back("--help");
     if ((options & 0x1C) == 0x18) line.push_back(separated ? "--bogus" : "-q");
     // Operands that begin with a dash (a negative number of points is one) are operands
@@ -270,6 +292,11 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
     const bool expectWrongUse = run.Wrong && !run.Help;
     if (expectWrongUse) FUZZ_CHECK(status == ExitWrongUse);
     if (run.Help) FUZZ_CHECK(status == ExitDone);
+    if (OnlyReads(run.What)) {
+        CheckNothingChanged(before, after);
+        FUZZ_CHECK(after.Others == before.Others);
+        return;
+    }
     if (status != ExitDone || run.Help) {
         // The maintenance goes on past a game it cannot change: what it did stays.
         if (run.What != Maintenance || status == ExitWrongUse || run.Help) CheckNothingChanged(before, after);

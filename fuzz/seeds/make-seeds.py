@@ -339,6 +339,8 @@ sysop = {
     + command(5, world=2 | 8, before=bytes([0, 5 + 200])),
     "options": four + command(1, BOB, 0xF1, options=0x20 | 0x40 | 0x80) + command(0, 1, options=0x1C)
     + command(3, ANN, options=0x18) + command(0, 1, options=0x02 | 0x80) + bytes([0xFF, 0]),
+    "reading": four + command(6) + command(7) + command(8, 5) + command(8, 3, options=0x40) + command(9, 6)
+    + command(10, ANN_CAPS) + command(11) + command(12) + command(13, 2) + command(13),
     "no-history": sysop_data(flags=0x02, games=[(1, 1, ANN, BOB, 20, 1, 0)]) + command(0, 1) + command(1, ANN, 5),
 }
 for name, data in sysop.items():
