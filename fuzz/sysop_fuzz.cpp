@@ -289,7 +289,8 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
         FUZZ_CHECK(before.Games.count(name) == after.Games.count(name));
         if (before.Games.count(name)) FUZZ_CHECK(before.Games.at(name) == after.Games.at(name));
     }
-    const bool expectWrongUse = run.Wrong && !run.Help;
+    // Help is given whatever else the line holds.
+    const bool expectWrongUse = run.Wrong && !run.Help && run.What != Help;
     if (expectWrongUse) FUZZ_CHECK(status == ExitWrongUse);
     if (run.Help) FUZZ_CHECK(status == ExitDone);
     if (OnlyReads(run.What)) {
