@@ -507,7 +507,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int status = -1;
         WatchDataChanges(true);
         try {
-            status = RunSysop(run.Arguments, output);
+            // As the program runs it: a run as root acts as the data directory's owner (root
+            // here, so that it stays root).
+            status = RunSysop(run.Arguments, output, world & 16);
         } catch (const ScriptExhausted&) {
             FuzzFailure("the tool waited for ever", __FILE__, __LINE__);
         }
