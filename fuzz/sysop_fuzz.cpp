@@ -79,6 +79,15 @@ void LayOutData(FuzzInput& input) {
     if (flags & 4) WriteScratchFile("VORN25.DAT", "not a game");
     if (flags & 8) WriteScratchFile("MAINT.DAT", MaintDat(2026, 12, flags & 16 ? 16 : 15));
     if (flags & 32) mkdir("VORN24.DAT", 0755);  // no file at all
+    if (flags & 64) WriteScratchFile("vornhist.dat", history);  // a second name for the history
+    if (flags & 128) {
+        // Tables the BBS shows that the tool cannot write: a directory, a link to itself, and
+        // one of two names.
+        mkdir("STATS.ANS", 0755);
+        symlink("RANKINGS.ANS", "RANKINGS.ANS");
+        WriteScratchFile("STATS.ASC", "old");
+        WriteScratchFile("stats.asc", "old");
+    }
 }
 
 // The commands that change points, then those that only read (the tables are written for

@@ -340,7 +340,15 @@ sysop = {
     "options": four + command(1, BOB, 0xF1, options=0x20 | 0x40 | 0x80) + command(0, 1, options=0x1C)
     + command(3, ANN, options=0x18) + command(0, 1, options=0x02 | 0x80) + bytes([0xFF, 0]),
     "reading": four + command(6) + command(7) + command(8, 5) + command(8, 3, options=0x40) + command(9, 6)
-    + command(10, ANN_CAPS) + command(11) + command(12) + command(13, 2) + command(13),
+    + command(9, 4) + command(9, 5) + command(10, ANN_CAPS) + command(11) + command(12) + command(13, 2)
+    + command(13, 0xFE) + command(6, world=2, before=bytes([4, 0])),
+    "odd-files": sysop_data(flags=0x08 | 0x40 | 0x80 | 0x20 | 0x04, players=[(ANN, 90), (BOB, 80)],
+                            games=[(1, 1, ANN, BOB, 20, 1, 0)]) + command(6) + command(11) + command(1, ANN, 7),
+    "turn-taken": four + command(0, 3, world=4, before=bytes([2])) + command(4, 3, world=4, before=bytes([2]))
+    + command(2, BOB, DEE, world=4, before=bytes([0])),
+    "forfeits": sysop_data(players=[(ANN, 90), (BOB, 80)],
+                           games=[(1, 1, ANN, BOB, 20, 1, 3), (2, 2, BOB, ANN, 10, 0, 3), (3, 5, ANN, OPEN, 10, 0, 3)])
+    + command(5) + command(5, world=8),
     "no-history": sysop_data(flags=0x02, games=[(1, 1, ANN, BOB, 20, 1, 0)]) + command(0, 1) + command(1, ANN, 5),
 }
 for name, data in sysop.items():
