@@ -79,7 +79,9 @@ void LayOutData(FuzzInput& input) {
     if (flags & 4) WriteScratchFile("VORN25.DAT", "not a game");
     if (flags & 8) WriteScratchFile("MAINT.DAT", MaintDat(2026, 12, flags & 16 ? 16 : 15));
     if (flags & 32) mkdir("VORN24.DAT", 0755);  // no file at all
-    if (flags & 64) WriteScratchFile("vornhist.dat", history);  // a second name for the history
+    // A second name of the history: the door takes a file under any one name in any case,
+    // and none of two.
+    if ((flags & 64) && !(flags & 2)) WriteScratchFile("vornhist.dat", history);
     if (flags & 128) {
         // Tables the BBS shows that the tool cannot write: a directory, a link to itself, and
         // one of two names.
@@ -292,8 +294,9 @@ int SlotNumber(const std::string& text) {
 void CheckRun(const Run& run, int status, const Setting& setting, const DataFiles& before, const DataFiles& after,
               Ledger& ledger) {
     FUZZ_CHECK(status == ExitDone || status == ExitProblems || status == ExitWrongUse);
-    // Another node's turn is its own until it saves it.
-    if (setting.MarkedSlot != 0) {
+    // Another node's turn is its own until it saves it; the day's maintenance ages every
+    // game, as the first call of the day does, and the turn's save finds it so.
+    if (setting.MarkedSlot != 0 && run.What != Maintenance) {
         const std::string name = GameFileOf(setting.MarkedSlot);
         FUZZ_CHECK(before.Games.count(name) == after.Games.count(name));
         if (before.Games.count(name)) FUZZ_CHECK(before.Games.at(name) == after.Games.at(name));
@@ -301,7 +304,7 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
     // Help is given whatever else the line holds.
     const bool expectWrongUse = run.Wrong && !run.Help && run.What != Help;
     if (expectWrongUse) FUZZ_CHECK(status == ExitWrongUse);
-    if (run.Help) FUZZ_CHECK(status == ExitDone);
+    if (run.Help && run.What != Help) FUZZ_CHECK(status == ExitDone);
     if (OnlyReads(run.What)) {
         CheckNothingChanged(before, after);
         FUZZ_CHECK(after.Others == before.Others);
