@@ -291,8 +291,8 @@ int SlotNumber(const std::string& text) {
 
 // What the command did to the files, checked against what it may do; ledger.Last is set
 // to what the command alone could not change for the ledger's own check.
-void CheckRun(const Run& run, int status, const Setting& setting, const DataFiles& before, const DataFiles& after,
-              Ledger& ledger) {
+void CheckRun(const Run& run, int status, const ToolOutput& output, const Setting& setting, const DataFiles& before,
+              const DataFiles& after, Ledger& ledger) {
     FUZZ_CHECK(status == ExitDone || status == ExitProblems || status == ExitWrongUse);
     // Another node's turn is its own until it saves it; the day's maintenance ages every
     // game, as the first call of the day does, and the turn's save finds it so.
@@ -311,8 +311,13 @@ void CheckRun(const Run& run, int status, const Setting& setting, const DataFile
         return;
     }
     if (status != ExitDone || run.Help) {
-        // The maintenance goes on past a game it cannot change: what it did stays.
-        if (run.What != Maintenance || status == ExitWrongUse || run.Help) CheckNothingChanged(before, after);
+        // The maintenance goes on past a game it cannot change: what it did stays. A file
+        // step that fails while a change is undone leaves the change half done, and says so.
+        const bool undoFailed = setting.FaultArmed && output.Err.find("could not be put back") != std::string::npos;
+        if ((run.What != Maintenance || status == ExitWrongUse || run.Help) && !undoFailed)
+            CheckNothingChanged(before, after);
+        // What is left of such a change is no action of the game: the ledger starts anew.
+        if (undoFailed) ledger.Last = after;
         return;
     }
     // Done: the command's own change, and nothing else.
@@ -537,7 +542,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(Door.DataChangesUnderWay == 0);
 
         const DataFiles before = ledger.Last, after = ReadDataFiles();
-        CheckRun(run, status, setting, before, after, ledger);
+        CheckRun(run, status, output, setting, before, after, ledger);
         CheckNotRefused(run, status, setting, before);
         ledger.MaintenanceMayRun = run.What == Maintenance;
         CheckLedger(ledger, "", 0);
