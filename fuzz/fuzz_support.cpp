@@ -1,6 +1,8 @@
 #include "fuzz_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace {
 std::string ScratchPath;
 }  // namespace
+
+// A whole call allocates and frees a great deal in a run of a few milliseconds: a small
+// quarantine keeps the freed memory warm and still catches a use after free at once.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 void EnterFreshScratchDirectory() {
     if (ScratchPath.empty()) {
@@ -28,7 +35,13 @@ void EnterFreshScratchDirectory() {
         });
     }
     if (chdir(ScratchPath.c_str()) != 0) FuzzFailure("chdir to the scratch directory", __FILE__, __LINE__);
-    for (const auto& [name, bytes] : ScratchFiles()) unlink(name.c_str());
+    // Every name goes, symbolic links (dangling ones too) with the files.
+    if (DIR* dir = opendir(".")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && std::string_view(entry->d_name) != ".."))
+                unlink(entry->d_name);
+        closedir(dir);
+    }
 }
 
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
@@ -40,10 +53,22 @@ std::vector<std::pair<std::string, std::string>> ScratchFiles() {
     DIR* dir = opendir(".");
     if (!dir) return files;
     while (dirent* entry = readdir(dir)) {
+        // Never opened here: closing any descriptor of the lock file would drop every
+        // record lock the door holds in it.
+        if (strcasecmp(entry->d_name, "VORN.LCK") == 0) continue;
+        // Read with the system's calls alone: this runs after every key of a whole call.
+        const int fd = open(entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
         struct stat info{};
-        if (stat(entry->d_name, &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        std::ifstream file(entry->d_name, std::ios::binary);
-        files.emplace_back(entry->d_name, std::string(std::istreambuf_iterator<char>(file), {}));
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            std::string bytes(static_cast<size_t>(info.st_size), '\0');
+            size_t done = 0;
+            for (ssize_t n; done < bytes.size() && (n = read(fd, bytes.data() + done, bytes.size() - done)) > 0;)
+                done += static_cast<size_t>(n);
+            bytes.resize(done);
+            files.emplace_back(entry->d_name, std::move(bytes));
+        }
+        close(fd);
     }
     closedir(dir);
     return files;

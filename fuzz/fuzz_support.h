@@ -11,7 +11,7 @@
 // every run) and emptied at every call.
 void EnterFreshScratchDirectory();
 void WriteScratchFile(const std::string& name, std::string_view bytes);
-// Every regular file of the scratch directory, by name.
+// Every regular file of the scratch directory, by name, but the lock file.
 std::vector<std::pair<std::string, std::string>> ScratchFiles();
 
 // A finding: the fuzzer keeps the input that led here.

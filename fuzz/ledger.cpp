@@ -1,5 +1,7 @@
 #include "ledger.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -18,12 +20,17 @@ bool IsGameFileName(const std::string& name) {
     return true;
 }
 
-// Files that come and go within one screen, the ones written for others to read, and the
-// lock file, which the first change makes and nobody writes.
+// Files that come and go within one screen, the ones written for others to read, the
+// lock file, which the first change makes and nobody writes, temporary files, and the
+// files the tables' links lead to.
 bool IsPassingFile(const std::string& name) {
     static const char* const passing[] = {"VORNERR.LOG",  "STATS.ANS",  "STATS.ASC",  "RANKINGS.ANS",
                                           "RANKINGS.ASC", "SCREEN.ANS", "SCREEN.IMG", "WINDOW.IMG",
                                           "VORN.LCK"};
+    // Where the operator linked the tables to.
+    if (name.compare(0, 4, "BBS-") == 0) return true;
+    // A temporary file: the end of the call must leave none.
+    if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return std::any_of(std::begin(passing), std::end(passing), [&](const char* p) { return upper == p; });
@@ -109,6 +116,8 @@ std::vector<Payments> WaysOfSlot(const std::optional<GameRecord>& before, const 
     }
     const GameRecord& b = *before;
     const GameRecord& a = *after;
+    // A game is a day older at most, once a day, or young again after a turn.
+    if (a.IdleDays != b.IdleDays && a.IdleDays != 0 && a.IdleDays != static_cast<uint8_t>(b.IdleDays + 1)) return ways;
     if (b.State == Open && a.State != Open) {
         if ((a.State == Player1ToMove || a.State == Player2ToMove) && a.Player1 == b.Player1 && b.Player2 == OpenSeat &&
             a.Wager == b.Wager)
@@ -189,8 +198,11 @@ std::optional<std::vector<PlayerRecord>> WithoutRetired(const std::vector<Player
 DataFiles ReadDataFiles() {
     DataFiles files;
     for (auto& [name, bytes] : ScratchFiles()) {
-        if (IsGameFileName(name))
+        if (IsGameFileName(name)) {
+            struct stat info{};
+            files.GameInodes[name] = stat(name.c_str(), &info) == 0 ? info.st_ino : 0;
             files.Games[name] = std::move(bytes);
+        }
         else if (name == "VORNHIST.DAT")
             files.HasHistory = true, files.History = std::move(bytes);
         else if (name == "MAINT.DAT")
@@ -231,6 +243,12 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
     for (const auto& [name, unused] : names) {
         const bool wasThere = was.Games.count(name), isThere = now.Games.count(name);
         if (wasThere && isThere && was.Games.at(name) == now.Games.at(name)) continue;
+        if (ledger.Removal && name == ledger.Removal->File && wasThere && !isThere) {
+            Payments refunds;
+            for (const auto& [seated, amount] : ledger.Removal->Refunds) Pay(refunds, seated, amount);
+            slotWays.push_back(std::vector<Payments>{refunds});
+            continue;
+        }
         std::optional<GameRecord> before, after;
         if (wasThere) {
             before = SoundGame(was.Games.at(name));
@@ -240,6 +258,8 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
             after = SoundGame(now.Games.at(name));
             FUZZ_CHECK(after.has_value());
         }
+        // Never written in place: a new file renamed over the old, whole.
+        if (wasThere && isThere) FUZZ_CHECK(now.GameInodes.at(name) != was.GameInodes.at(name));
         slotWays.push_back(WaysOfSlot(before, after, ledger.MaintenanceMayRun));
         FUZZ_CHECK(!slotWays.back().empty());  // a change no action of the game makes
     }

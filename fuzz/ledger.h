@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 struct DataFiles {
     std::map<std::string, std::string> Games;  // by slot file name, VORN<n>.DAT
+    std::map<std::string, uint64_t> GameInodes;  // a file written whole is a new one
     bool HasHistory = false;
     std::string History;
     bool HasMaintDat = false;
@@ -18,8 +20,16 @@ struct DataFiles {
 
 DataFiles ReadDataFiles();
 
+// A game file the sysop's tool removed, whole or damaged, and the points it gave back
+// for it, by the names its seats hold.
+struct LedgerRemoval {
+    std::string File;
+    std::map<std::string, int64_t> Refunds;
+};
+
 struct Ledger {
     DataFiles Last;
+    std::optional<LedgerRemoval> Removal;
     // Until the main menu has been shown the daily maintenance may still run, and
     // with it deletions that return no stakes.
     bool MaintenanceMayRun = true;

@@ -16,7 +16,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j 2
 
 targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
-    keydecoder telnet call operator)
+    keydecoder telnet watch call operator sysop)
 [ $# -gt 0 ] && targets=("$@")
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"
@@ -25,11 +25,18 @@ rm -f "$findings"/*.log "$findings"/*.failed
 run() {
     local target=$1 binary=$root/build-fuzz/fuzz/${1}_fuzz seeds=$root/fuzz/seeds/$1 corpus=$root/build-fuzz/corpus/$1
     mkdir -p "$corpus"
-    local extra=()
+    local extra=() options=()
     if [[ $target == dropfile_* && -d ../shared/dropfiles ]]; then extra=("$(cd ../shared/dropfiles && pwd)"); fi
+    # Whole calls take the menus' keys and the events from a dictionary, and grow long
+    # enough for a whole turn and more.
+    case $target in
+        call | operator) options=(-dict="$root/fuzz/dictionaries/call.dict" -max_len=4096 -len_control=10) ;;
+        dropfile_*) options=(-dict="$root/fuzz/dictionaries/dropfile.dict" -max_len=2048) ;;
+        sysop) options=(-max_len=1024) ;;
+    esac
     # Standard output and error of the door closed: the fuzzer keeps its own, and the
     # sanitizers' reports go there.
-    if nice -n 10 "$binary" "$corpus" "$seeds" "${extra[@]}" -max_total_time="$seconds" -timeout=30 \
+    if nice -n 10 "$binary" "$corpus" "$seeds" "${extra[@]}" "${options[@]}" -max_total_time="$seconds" -timeout=30 \
         -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         >"$findings/$target.log" 2>&1; then
         echo "$target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$target.log" | grep -o '[0-9]*$') runs, clean"

@@ -1,5 +1,5 @@
 // Whole calls at the ends the door makes itself (a hang-up, time up, inactivity, a
-// signal): the tables for the BBS are written as at the farewell and no screen image is
+// signal, a board picture that is missing when a turn needs it): the tables for the BBS are written as at the farewell and no screen image is
 // left behind; a history file that stops being readable ends the call rather than pass
 // for a caller without points; and names and notes others left in the data files with
 // control bytes reach no screen and no table with them.
@@ -12,6 +12,7 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "records/game_record.h"
 #include "support/turn_call.h"
 
 namespace {
@@ -41,14 +42,18 @@ TEST_F(CallEnd, EveryEndOfTheCallLeavesTheTablesAsItLeftThePoints) {
         int TimeLimit;
         std::vector<ScriptStep> End;  // after Ann has paid 10 into a new game
         const char* Shown;
+        bool NoBoardPicture = false;
     } cases[] = {
         {"a hang-up", 60, {RaiseSignal(SIGHUP)}, "Carrier lost..."},
         {"a signal", 60, {RaiseSignal(SIGTERM)}, nullptr},
         {"time up", 1, {Caller("j", 61)}, "Time is up!"},
         {"inactivity", 60, {}, "User inactivity timeout!"},
+        {"no board picture", 60, {Caller("t"), Caller("1\r"), Caller("\r")}, "VORNBRD.ANS NOT FOUND!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        Put(Running(Player1ToMove));
+        if (c.NoBoardPicture) std::remove("VORNBRD.ANS");
         dir.Write("VORNHIST.DAT", Ann + Bob);
         for (const char* table : {"STATS.ANS", "STATS.ASC", "RANKINGS.ANS", "RANKINGS.ASC"}) dir.Write(table, "old");
         std::remove("VORN7.DAT");

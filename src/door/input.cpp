@@ -22,9 +22,11 @@ void WaitForAnyKey(uint32_t start, double seconds) {
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// The first steps of every end the door makes: out of the lock's line before any pause,
-// so that no other node waits behind a call that is going, then the game's last word.
-void BeginCallEnd() {
+}  // namespace
+
+// Out of the lock's line before any pause, so that no other node waits behind a call
+// that is going.
+void DoorBeginCallEnd() {
     assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
     Door.Ending = true;
     AbandonLockTry();
@@ -33,8 +35,6 @@ void BeginCallEnd() {
         last();
     }
 }
-
-}  // namespace
 
 uint8_t DoorReadKey() {
     // A caller who leaves a key alone must never hold up another node.
@@ -124,7 +124,7 @@ void DoorWaitReturn() {
 }
 
 void DoorLostCaller() {
-    BeginCallEnd();
+    DoorBeginCallEnd();
     DoorWrite("\a", true);
     DoorClearScreen();
     const bool carrier = ComCarrier();
@@ -142,7 +142,7 @@ void DoorLostCaller() {
 }
 
 void DoorTimeUp() {
-    BeginCallEnd();
+    DoorBeginCallEnd();
     DoorClearScreen();
     DoorWriteColor(0, 14, 0, "Time is up!  Returning to " + Door.BbsName + "...", true);
     DoorDelay(2);
@@ -151,7 +151,7 @@ void DoorTimeUp() {
 }
 
 void DoorTerminate() {
-    BeginCallEnd();
+    DoorBeginCallEnd();
     DoorShutdown();
     EndProgram();
 }

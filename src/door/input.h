@@ -14,6 +14,9 @@ std::string DoorReadLine(char echo, bool upperCase, int maximum, int background,
 void DoorWaitReturn();
 
 // The door's own ends of a call.
+// What every end after the display choice does first: out of the lock's line, then the
+// game's last word (the tables for the BBS). Also for an end the game makes itself.
+void DoorBeginCallEnd();
 void DoorLostCaller();
 void DoorTimeUp();
 // SIGTERM or SIGINT: the call is ended in order.

@@ -34,8 +34,9 @@ int RandomFrom1To(int highest) {
     if (!TestDraws.empty()) {
         const int draw = TestDraws.front();
         TestDraws.pop_front();
-        assert(draw >= 1 && draw <= highest);
-        return draw;
+        assert(draw >= 1);
+        // A fuzzer's draws are dice; a smaller range takes them round.
+        return (draw - 1) % highest + 1;
     }
     std::uniform_int_distribution<int> draw(1, highest);
     return draw(Generator);

@@ -9,5 +9,6 @@ int RandomFrom1To(int highest);
 void ResetRandom();
 
 // For tests only, which must know the dice: the next draws, in order, come from draws
-// instead of the generator. Nothing in the door calls it.
+// instead of the generator, a draw above the range taken round into it. Nothing in the
+// door calls it.
 void UseDrawsForTest(std::vector<int> draws);

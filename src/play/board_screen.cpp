@@ -125,6 +125,8 @@ void DrawPips(uint8_t value, int rowOffset) {
 
 [[noreturn]] void StopWithoutPicture() {
     LogProblem("VORNBRD.ANS: the board picture is not in the data directory; the call ends");
+    // An end of the call like any other: the tables show what the call changed before.
+    DoorBeginCallEnd();
     DoorClearScreen();
     DoorGotoXY(25, 3);
     DoorWriteColor(0, 12, 0, "ERROR - VORNBRD.ANS NOT FOUND!", true);

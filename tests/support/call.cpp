@@ -78,10 +78,8 @@ void ResetEverything(TimeOfDay start, std::vector<ScriptStep> steps) {
     HostUseScript(std::move(steps));
     SentTaken = 0;
 }
-}  // namespace
 
-CallResult RunCall(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps, TimeOfDay start) {
-    ResetEverything(start, std::move(steps));
+CallResult RunProgram(const std::vector<std::string>& arguments) {
     ProgramArguments = arguments;
     CallResult result;
     try {
@@ -96,6 +94,19 @@ CallResult RunCall(const std::vector<std::string>& arguments, std::vector<Script
     result.Snapshots = HostSnapshots();
     result.Ticks = ReadClockTicks();
     return result;
+}
+}  // namespace
+
+CallResult RunCall(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps, TimeOfDay start) {
+    ResetEverything(start, std::move(steps));
+    return RunProgram(arguments);
+}
+
+CallResult RunCallOnRealLine(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps,
+                             TimeOfDay start) {
+    ResetEverything(start, std::move(steps));
+    FakeLine().Enabled = false;
+    return RunProgram(arguments);
 }
 
 void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> steps, TimeOfDay start) {

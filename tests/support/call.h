@@ -74,6 +74,12 @@ struct CallResult {
 CallResult RunCall(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps,
                    TimeOfDay start = MorningOf16December2026);
 
+// The same call on the real line code (platform/line.h) in place of the line in memory:
+// the caller has set up the descriptor, device or standard input and output that the
+// drop file names, and plays the other end of it.
+CallResult RunCallOnRealLine(const std::vector<std::string>& arguments, std::vector<ScriptStep> steps,
+                             TimeOfDay start = MorningOf16December2026);
+
 // The door layer alone, started as after the display choice: remote (on the memory
 // line) or local, in the given display mode.
 void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> steps = {},
