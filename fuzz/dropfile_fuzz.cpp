@@ -148,7 +148,6 @@ void CheckReadFields() {
     CheckText(Door.BbsName, 35);
     CheckText(Door.SysopName, 40);
     FUZZ_CHECK(Door.UserDescription.size() <= 255 && !HasControlByte(Door.UserDescription));
-    FUZZ_CHECK(Door.RemoteMode == !Door.LocalMode);
     // A local call never takes a descriptor for a caller's line.
     FUZZ_CHECK(!Door.ComByHandle || !Door.LocalMode);
     FUZZ_CHECK(Door.ComIndex <= 3 && Door.ComIrq <= 15);

@@ -48,7 +48,6 @@ TEST(CommandLine, NoArgumentsIsALocalCallAtTheConsole) {
     ScratchDirectory dir;
     ASSERT_FALSE(Read({}).Reported);
     EXPECT_TRUE(Door.LocalMode);
-    EXPECT_FALSE(Door.RemoteMode);
     EXPECT_EQ(Door.BaudRate, 0u);
     EXPECT_EQ(Door.UserDescription, " at Console");
     EXPECT_EQ(Door.TimeLimit, 0);
@@ -139,14 +138,14 @@ TEST(CommandLine, PortSettings) {
     struct Case {
         std::vector<std::string> Arguments;
         bool Local;
-        int Index, Irq, Base, Vector, Mask;
+        int Index, Irq, Base;
     } cases[] = {
-        {{"-S"}, false, 1, 3, 0x2F8, 0x0B, 0xF7},
-        {{"-S", "-I:5:02E8"}, false, 1, 5, 0x2E8, 0x0D, 0xDF},
-        {{"-S", "-I5:02e8"}, false, 1, 5, 0x2E8, 0x0D, 0xDF},
-        {{"-S", "-I:B:03E8"}, false, 1, 11, 0x3E8, 0x73, 0xFB},
-        {{"-I:5:02E8", "-S"}, false, 1, 3, 0x2F8, 0x0B, 0xF7},  // -I before the drop file is ignored
-        {{"-I:5:02E8"}, true, 0, 4, 0x3F8, 0x0C, 0xEF},
+        {{"-S"}, false, 1, 3, 0x2F8},
+        {{"-S", "-I:5:02E8"}, false, 1, 5, 0x2E8},
+        {{"-S", "-I5:02e8"}, false, 1, 5, 0x2E8},
+        {{"-S", "-I:B:03E8"}, false, 1, 11, 0x3E8},
+        {{"-I:5:02E8", "-S"}, false, 1, 3, 0x2F8},  // -I before the drop file is ignored
+        {{"-I:5:02E8"}, true, 0, 4, 0x3F8},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(Read(c.Arguments).Reported);
@@ -154,8 +153,6 @@ TEST(CommandLine, PortSettings) {
         EXPECT_EQ(Door.ComIndex, c.Index);
         EXPECT_EQ(Door.ComIrq, c.Irq);
         EXPECT_EQ(Door.ComBase, c.Base);
-        EXPECT_EQ(Door.ComVector, c.Vector);
-        EXPECT_EQ(Door.ComIrqMask, c.Mask);
         if (!c.Local) {
             EXPECT_EQ(Door.UserDescription, "Ann at 2400 bps");
         }

@@ -82,7 +82,6 @@ TEST(Door32Sys, Fields) {
         dir.Write(c.File, c.Bytes);
         ASSERT_FALSE(Reported(c.Arguments)) << c.What;
         EXPECT_EQ(Door.LocalMode, c.Local) << c.What;
-        EXPECT_EQ(Door.RemoteMode, !c.Local) << c.What;
         EXPECT_EQ(Door.ComByHandle, c.ByHandle) << c.What;
         EXPECT_EQ(Door.ComHandle, c.Handle) << c.What;
         EXPECT_EQ(Door.ComTelnet, c.Telnet) << c.What;

@@ -229,14 +229,13 @@ void PlayTurn(int slot, GameRecord onFile, std::mt19937& random, NodeJournal& jo
         return;
     }
     GameRecord moving = onFile;
-    moving.State = side == Side::Player1 ? Player1Moving : Player2Moving;
+    moving.State = MovingState(side);
     GameRecord now;
     const ChangeOutcome marked = MarkGameMoving(slot, onFile, moving, now);
     Count(journal, marked, Turn);
     if (marked != ChangeOutcome::Made) return;
     Game = moving;
     CallerIsPlayer1 = side == Side::Player1;
-    CallerIsPlayer2 = !CallerIsPlayer1;
     Die1 = static_cast<uint8_t>(1 + random() % 6);
     Die2 = static_cast<uint8_t>(1 + random() % 6);
     MoveIndex = 1;

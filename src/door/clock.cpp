@@ -13,7 +13,7 @@ uint32_t ReadTicks() { return ReadClockTicks(); }
 
 bool TimeElapsed(uint32_t start, double seconds) {
     auto difference = static_cast<int32_t>(ReadTicks() - start);
-    return difference / 18.2 > seconds;
+    return difference / RuleTicksPerSecond > seconds;
 }
 
 void DoorDelay(double seconds) {

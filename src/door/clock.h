@@ -3,7 +3,7 @@
 #include <cstdint>
 
 uint32_t ReadTicks();
-// True when more than seconds have passed since start (ticks / 18.2).
+// True when more than seconds have passed since start, by the rules' 18.2 ticks a second.
 bool TimeElapsed(uint32_t start, double seconds);
 // A pause that does nothing else; bytes the caller sends go on arriving meanwhile.
 void DoorDelay(double seconds);

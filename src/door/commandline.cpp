@@ -20,8 +20,6 @@ namespace {
 constexpr uint16_t BaseAddress[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr size_t MaxArguments = 7;
 
-uint16_t IrqVector(int irq) { return static_cast<uint16_t>(irq < 8 ? 0x08 + irq : 0x70 + irq - 8); }
-uint8_t IrqMask(int irq) { return static_cast<uint8_t>(irq < 8 ? ~(1 << irq) : 0xFB); }
 
 // The drop file's directory as the operator finds it: the whole path.
 std::string DropDirectoryShown() {
@@ -58,8 +56,6 @@ void ReadPortValue(const std::string& argument) {
     if (!value.empty() && value[0] == ':') value.erase(0, 1);
     if (value.empty() || HexDigit(value[0]) < 0) ReportDoorError(17, "");
     Door.ComIrq = static_cast<uint8_t>(HexDigit(value[0]));
-    Door.ComVector = IrqVector(Door.ComIrq);
-    Door.ComIrqMask = IrqMask(Door.ComIrq);
     value.erase(0, 1);
     if (value.empty() || value[0] != ':') ReportDoorError(17, "");
     value.erase(0, 1);
@@ -118,8 +114,7 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
     if (ProgramArguments.size() > MaxArguments) ReportDoorError(1, "");
     for (const std::string& argument : ProgramArguments) {
         if (argument.size() < 2 || argument[0] != '-') ReportDoorError(2, "");
-        char option = argument[1];
-        if (option >= 'a' && option <= 'z') option = static_cast<char>(option - 32);
+        const char option = AsciiUpper(argument[1]);
         switch (option) {
             case 'D':
                 if (argument.size() >= 3 && argument[2] >= '0' && argument[2] <= '9')
@@ -141,12 +136,7 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
             default: break;  // -O and letters the door does not use
         }
     }
-    Door.RemoteMode = !Door.LocalMode;
-    if (!Door.LocalMode && !Door.PortOverride) {
-        Door.ComBase = BaseAddress[Door.ComIndex & 3];
-        Door.ComVector = IrqVector(Door.ComIrq);
-        Door.ComIrqMask = IrqMask(Door.ComIrq);
-    }
+    if (!Door.LocalMode && !Door.PortOverride) Door.ComBase = BaseAddress[Door.ComIndex & 3];
     TimeOfDay now = ReadTimeOfDay();
     Door.StartHour = static_cast<int16_t>(now.Hour);
     Door.StartMinute = static_cast<int16_t>(now.Minute);

@@ -148,11 +148,7 @@ std::string LocationCase(std::string_view location) {
     for (size_t i = 1; i < result.size(); ++i) {
         char& c = result[i];
         if (c == ' ' || c == ',') upper = true;
-        if (upper) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
+        c = upper ? AsciiUpper(c) : AsciiLower(c);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startup.h"
+#include "platform/cp437.h"
 #include "platform/dirlock.h"
 #include "platform/host.h"
 
@@ -19,8 +20,6 @@ bool AnyKeyWaiting() { return ComKeyWaiting() || LocalKeyPressed(); }
 void WaitForAnyKey(uint32_t start, double seconds) {
     while (!AnyKeyWaiting() && !TimeElapsed(start, seconds) && ComCarrier()) HostWait();
 }
-
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
@@ -35,6 +34,8 @@ void DoorBeginCallEnd() {
         last();
     }
 }
+
+char DoorReadUpperKey() { return AsciiUpper(static_cast<char>(DoorReadKey())); }
 
 uint8_t DoorReadKey() {
     // A caller who leaves a key alone must never hold up another node.
@@ -97,7 +98,7 @@ std::string DoorReadLine(char echo, bool upperCase, int maximum, int background,
     std::string line;
     for (;;) {
         char key = static_cast<char>(DoorReadKey());
-        if (upperCase) key = UpperCase(key);
+        if (upperCase) key = AsciiUpper(key);
         if (key == 13) return line;
         if (key == 8) {
             if (!line.empty()) {

@@ -6,6 +6,8 @@
 #include <string>
 
 uint8_t DoorReadKey();
+// A key read with a to z as capitals: the game's menus and questions take either case.
+char DoorReadUpperKey();
 uint8_t DoorWaitKey();
 bool DoorKeyPressed();
 bool LocalKeyPressed();

@@ -31,15 +31,12 @@ struct DoorSession {
 
     // Port and mode
     bool LocalMode = true;
-    bool RemoteMode = true;
     bool StripBell = false;
     bool CtsHandshake = false;
     bool WatchCarrier = true;
     uint16_t ComIndex = 0;
     uint16_t ComBase = 0x3F8;
     uint8_t ComIrq = 4;
-    uint16_t ComVector = 0x0C;
-    uint8_t ComIrqMask = 0xEF;
     bool PortOverride = false;
     // DOOR32.SYS: the caller's line is a descriptor the BBS left open for the door,
     // ComHandle, with telnet framing on it when ComTelnet; no port is opened by name.

@@ -9,6 +9,7 @@
 #include "door/screen_image.h"
 #include "door/session.h"
 #include "door/watch.h"
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/line.h"
 
@@ -85,7 +86,7 @@ void DoorSelectDisplay() {
     char letter = 0;
     for (;;) {
         letter = static_cast<char>(DoorReadKey());
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+        letter = AsciiUpper(letter);
         if (letter == 'A' || letter == 'M' || letter == 'C') break;
     }
     switch (letter) {

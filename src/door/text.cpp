@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
 
@@ -98,7 +99,7 @@ std::string ProperCase(std::string_view text) {
     for (char& c : result) {
         if (!inWord && c != ' ') {
             inWord = true;
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            c = AsciiUpper(c);
         } else if (inWord && c == ' ') {
             inWord = false;
         }

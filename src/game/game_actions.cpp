@@ -23,11 +23,6 @@ void ShortNotice(const char* message) {
     DoorDelay(1);
 }
 
-char UpperKey() {
-    char key = static_cast<char>(DoorReadKey());
-    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
-}
-
 }  // namespace
 
 int DrawFirstMover() {
@@ -117,7 +112,7 @@ void LeaveGame() {
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
-    if (UpperKey() == 'N') return;
+    if (DoorReadUpperKey() == 'N') return;
     GameRecord left;
     ShowRefusedChange(QuitOpenGame(SelectedGame, left), SelectedGame);
 }

@@ -34,8 +34,7 @@ Board StartingPosition() {
 
 char ReadYesOrNo() {
     for (;;) {
-        char key = static_cast<char>(DoorReadKey());
-        if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
+        const char key = DoorReadUpperKey();
         if (key == 'Y' || key == 'N') return key;
     }
 }

@@ -13,6 +13,7 @@
 #include "door/status.h"
 #include "door/text.h"
 #include "records/config.h"
+#include "records/data_lock.h"
 #include "game/game_actions.h"
 #include "records/game_record.h"
 #include "game/open_game.h"
@@ -69,8 +70,7 @@ void DrawMainMenu() {
 
 char ReadMenuKey() {
     for (;;) {
-        char key = static_cast<char>(DoorReadKey());
-        if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 32);
+        const char key = DoorReadUpperKey();
         for (const MenuEntry& entry : MenuEntries)
             if (entry.Key == key) return key;
     }
@@ -195,6 +195,8 @@ void ResetProgramState() {
     Die1 = Die2 = DieLeft1 = DieLeft2 = 0;
     MovesLeft = MoveIndex = 0;
     CannotMove = false;
-    CallerIsPlayer1 = CallerIsPlayer2 = TurnAllowed = false;
+    CallerIsPlayer1 = false;
+    ResetTurnState();
+    ResetDataLockState();
     ResetRandom();
 }

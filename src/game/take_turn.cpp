@@ -24,11 +24,6 @@ namespace {
 
 Side CallerSide() { return CallerIsPlayer1 ? Side::Player1 : Side::Player2; }
 
-char UpperKey() {
-    const char key = static_cast<char>(DoorReadKey());
-    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
-}
-
 // The game as its file holds it since this turn last read or wrote it: what every
 // change of the turn expects to find there.
 GameRecord OnFile;
@@ -57,13 +52,12 @@ bool AnswerForfeit(Side side) {
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "     Your opponent forfeited the game, Accept (y/N)?", true);
-    if (UpperKey() != 'Y') {
+    if (DoorReadUpperKey() != 'Y') {
         DoorNewLine();
         DoorWriteColor(0, 15, 0, "     You decide to continue punishing your opponent.", true);
         DoorWaitReturn();
         return true;
     }
-    Forfeiting = true;
     EndTurnGame(Game, {SideNumber(side), true, false, false});
     return false;
 }
@@ -74,7 +68,7 @@ bool AnswerDouble(Side side) {
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 15, 0, CenterText("Your opponent DOUBLED! - Accept(Y/n)? (No = Forfeit):", 78), false);
-    if (UpperKey() != 'N') {
+    if (DoorReadUpperKey() != 'N') {
         Game.DoublePending = 0;  // reaches the file with the moving state
         return true;
     }
@@ -170,6 +164,8 @@ void TakeTurn() {
     }
     SaveTurn();
 }
+
+void ResetTurnState() { OnFile = GameRecord{}; }
 
 void RollDice() {
     // A turn given back to its mover keeps the roll he saw.

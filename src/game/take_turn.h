@@ -6,6 +6,8 @@
 #include "records/game_results.h"
 
 void TakeTurn();
+// A new call's start: no game read by a turn yet.
+void ResetTurnState();
 // Die1 and Die2 of this turn.
 void RollDice();
 // The turn written to the game file (and a won game settled in both players' records),

@@ -9,8 +9,6 @@
 #include "records/game_record.h"
 
 bool CallerIsPlayer1 = false;
-bool CallerIsPlayer2 = false;
-bool TurnAllowed = false;
 
 namespace {
 
@@ -75,12 +73,9 @@ bool ShowWhyNoTurn(const GameRecord& game) {
 }
 
 bool TurnCheck() {
-    TurnAllowed = false;
-    const Verdict verdict = VerdictOn(Game, CallerIsPlayer1, CallerIsPlayer2);
-    if (verdict == Verdict::Allowed) {
-        TurnAllowed = true;
-        return true;
-    }
+    bool player2 = false;
+    const Verdict verdict = VerdictOn(Game, CallerIsPlayer1, player2);
+    if (verdict == Verdict::Allowed) return true;
     // Seeing the loss is what frees the slot; the loss is shown once the game is gone.
     if (verdict == Verdict::Lost && RemoveLostGame(SelectedGame, Game) == ChangeOutcome::Failed) return false;
     ShowRefusal(RefusalFor(verdict));

@@ -5,6 +5,11 @@
 #include <cstdint>
 
 constexpr double TicksPerSecond = 18.2065;
+// The door's time rules (pauses, waits for a key, the send's patience) turn ticks into
+// seconds at 18.2 a second, as they always have: a rule's 2 seconds is 37 ticks.
+constexpr double RuleTicksPerSecond = 18.2;
+// One tick in whole milliseconds, rounded down: the longest any wait blocks in poll.
+constexpr int TickMilliseconds = 54;
 
 struct TimeOfDay {
     int Year = 0, Month = 0, Day = 0;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/cp437.h"
+
 namespace {
 
 std::string Join(std::string_view directory, std::string_view name) {
@@ -29,10 +31,7 @@ bool IsFile(const std::string& path) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     }
     return true;
 }
@@ -77,8 +76,7 @@ std::string DirectoryPart(const std::string& path) {
 
 std::string UpperCaseName(std::string_view name) {
     std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : upper) c = AsciiUpper(c);
     return upper;
 }
 

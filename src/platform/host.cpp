@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int TickMs = 54;  // one tick of 18.2065 a second, rounded down
 constexpr uint32_t ScriptIdleLimitTicks = 20 * 60 * 18;
 
 volatile sig_atomic_t TerminateSignalled = 0;
@@ -97,7 +96,7 @@ int64_t NowMs() {
 
 int64_t KeyClockMs() {
     // The manual clock makes a test's ESC timeout one tick.
-    return ManualClockInUse() ? static_cast<int64_t>(ReadClockTicks()) * 55 : NowMs();
+    return ManualClockInUse() ? static_cast<int64_t>(ReadClockTicks()) * TickMilliseconds : NowMs();
 }
 
 bool WantUtf8() {
@@ -293,10 +292,10 @@ void WaitPass(bool toSend) {
     if (toSend && LineSendFd() >= 0) fds.push_back({LineSendFd(), POLLOUT, 0});
     const size_t companionIndex = fds.size();
     if (Host.Companion.Prepare) Host.Companion.Prepare(fds);
-    int timeout = TickMs;
+    int timeout = TickMilliseconds;
     if (!Host.PendingKeyBytes.empty()) {
         int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
-        timeout = static_cast<int>(left < 0 ? 0 : left < TickMs ? left : TickMs);
+        timeout = static_cast<int>(left < 0 ? 0 : left < TickMilliseconds ? left : TickMilliseconds);
     }
     int ready = poll(fds.data(), fds.size(), timeout);
     if (ready > 0 && keyboardIndex >= 0 && fds[keyboardIndex].revents != 0) {
@@ -499,7 +498,7 @@ void HostWaitChild(pid_t child) {
         if (SignalPipe[0] >= 0) fds.push_back({SignalPipe[0], POLLIN, 0});
         const size_t companionIndex = fds.size();
         if (Host.Companion.Prepare && !Host.Scripted) Host.Companion.Prepare(fds);
-        if (poll(fds.data(), fds.size(), TickMs) <= 0) continue;
+        if (poll(fds.data(), fds.size(), TickMilliseconds) <= 0) continue;
         if (companionIndex > 0 && fds[0].revents) DrainPipe(SignalPipe[0]);
         if (Host.Companion.Ready) Host.Companion.Ready(fds.data() + companionIndex, fds.size() - companionIndex);
     }

@@ -64,7 +64,6 @@ struct FramingState {
     std::string Wire;  // the bytes of one send as they go on the line
 };
 
-constexpr int TickMs = 54;
 constexpr int DrainLimitMs = 2000;
 // The receiver answers a discard within a pass of its loop; this only bounds a wait
 // for one that cannot answer.
@@ -340,10 +339,10 @@ void FinishHalfPair() {
     if (Fake.Enabled) {
         if (Framing.HalfPair && Fake.Accepting) Fake.Sent += static_cast<char>(TelnetIac);
     } else {
-        for (int waited = 0; Framing.HalfPair && !Line.PeerGone && waited < DrainLimitMs; waited += TickMs) {
+        for (int waited = 0; Framing.HalfPair && !Line.PeerGone && waited < DrainLimitMs; waited += TickMilliseconds) {
             if (SendRaw(&TelnetIac, 1, written) != LineSendResult::NotReady) break;
             pollfd p{Line.OutFd, POLLOUT, 0};
-            poll(&p, 1, TickMs);
+            poll(&p, 1, TickMilliseconds);
         }
     }
     Framing = FramingState{};
@@ -352,10 +351,10 @@ void FinishHalfPair() {
 // Waits a while for what was sent to leave a terminal line, so that the BBS's next
 // bytes do not overtake it; a line that does not drain in time loses the rest.
 void DrainBriefly(int fd) {
-    for (int waited = 0; waited < DrainLimitMs && !Line.PeerGone; waited += TickMs) {
+    for (int waited = 0; waited < DrainLimitMs && !Line.PeerGone; waited += TickMilliseconds) {
         int queued = 0;
         if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-        poll(nullptr, 0, TickMs);
+        poll(nullptr, 0, TickMilliseconds);
     }
     tcflush(fd, TCOFLUSH);
 }
@@ -472,9 +471,9 @@ void LineDiscardInput(void (*emptyReceiver)()) {
     if (Line.Open && Line.Receiving) {
         DrainPipe(Line.AckPipe[0]);  // a late answer to an earlier request
         [[maybe_unused]] ssize_t w = write(Line.RequestPipe[1], "D", 1);
-        for (int waited = 0; waited < DiscardLimitMs; waited += TickMs) {
+        for (int waited = 0; waited < DiscardLimitMs; waited += TickMilliseconds) {
             pollfd answer{Line.AckPipe[0], POLLIN, 0};
-            if (poll(&answer, 1, TickMs) > 0) {
+            if (poll(&answer, 1, TickMilliseconds) > 0) {
                 DrainPipe(Line.AckPipe[0]);
                 return;
             }

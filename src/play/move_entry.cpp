@@ -21,16 +21,11 @@ bool Forfeiting = false;
 
 namespace {
 
-char UpperKey() {
-    const char key = static_cast<char>(DoorReadKey());
-    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
-}
-
 // Keys until one is accepted; the others are ignored without echo.
 template <typename Accepts>
 char ReadAcceptedKey(Accepts accepts) {
     for (;;) {
-        const char key = UpperKey();
+        const char key = DoorReadUpperKey();
         if (accepts(key)) return key;
     }
 }

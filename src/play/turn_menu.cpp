@@ -11,11 +11,6 @@
 
 namespace {
 
-char UpperKey() {
-    const char key = static_cast<char>(DoorReadKey());
-    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key;
-}
-
 // A message on the prompt line, left there for two seconds.
 void Tell(int foreground, int blink, const std::string& message) {
     ClearPromptLine();
@@ -27,7 +22,7 @@ void Tell(int foreground, int blink, const std::string& message) {
 bool Asked(const std::string& question) {
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, question, false);
-    return UpperKey() == 'Y';
+    return DoorReadUpperKey() == 'Y';
 }
 
 }  // namespace
@@ -36,7 +31,7 @@ void TurnMenu(Side side) {
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "[M]ove - [D]ouble - [F]orfeit - [N]ote", false);
     for (;;) {
-        switch (UpperKey()) {
+        switch (DoorReadUpperKey()) {
             case 'M': return;
             case 'D': OfferDouble(side); return;
             case 'F': OfferForfeit(); return;

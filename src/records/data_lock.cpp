@@ -57,6 +57,8 @@ void PauseBeforeTry(int attempt) {
 
 }  // namespace
 
+void ResetDataLockState() { LockStuck = false; }
+
 LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck) {
     // Waiting with a change under way, or with the lock held shared, could end the call
     // half-way or wait for this node itself.

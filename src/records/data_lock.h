@@ -25,6 +25,8 @@ enum class LockWait : uint8_t {
 using StuckNotice = void (*)();
 LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck = nullptr);
 void ReleaseDataLock();
+// A new call's start: no read has yet found the lock stuck.
+void ResetDataLockState();
 
 // The shared lock for one read, from its construction to the end of its scope. A read
 // that cannot have it goes on without it: a node that keeps the lock that long is stuck

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/binary.h"
+#include "platform/cp437.h"
 
 PlayerRecordBytes PackPlayer(const PlayerRecord& player) {
     PlayerRecordBytes bytes{};
@@ -43,7 +44,7 @@ namespace {
 char ProperChar(char c, bool& inWord) {
     if (!inWord && c != ' ') {
         inWord = true;
-        if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+        return AsciiUpper(c);
     } else if (inWord && c == ' ') {
         inWord = false;
     }

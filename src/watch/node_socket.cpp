@@ -10,19 +10,19 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/watch_protocol.h"
 
 namespace {
 
-constexpr int TickMs = 54;  // the longest a wait blocks before it looks at the clock again
 
 using Clock = std::chrono::steady_clock;
 
 int MsLeft(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, TickMs));
+    return static_cast<int>(std::clamp<long long>(left, 0, TickMilliseconds));
 }
 
 std::string User(uid_t uid) {

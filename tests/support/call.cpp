@@ -121,7 +121,6 @@ void StartDoorForTest(bool remote, int displayMode, std::vector<ScriptStep> step
     Door.StartSecond = static_cast<int16_t>(start.Second);
     Door.StartTicks = ReadClockTicks();
     Door.LocalMode = !remote;
-    Door.RemoteMode = remote;
     if (remote) ComOpen();
     Door.DisplayMode = static_cast<uint8_t>(displayMode);
     Door.TextRows = 23;

@@ -38,13 +38,13 @@ private:
 };
 
 inline ScriptStep Key(std::string bytes, double afterSeconds = 0) {
-    return {ScriptSource::Keyboard, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0, {}};
+    return {ScriptSource::Keyboard, std::move(bytes), static_cast<uint32_t>(afterSeconds * TicksPerSecond), 0, {}};
 }
 inline ScriptStep Caller(std::string bytes, double afterSeconds = 0) {
-    return {ScriptSource::Line, std::move(bytes), static_cast<uint32_t>(afterSeconds * 18.2065), 0, {}};
+    return {ScriptSource::Line, std::move(bytes), static_cast<uint32_t>(afterSeconds * TicksPerSecond), 0, {}};
 }
 inline ScriptStep RaiseSignal(int signal, double afterSeconds = 0) {
-    return {ScriptSource::Signal, {}, static_cast<uint32_t>(afterSeconds * 18.2065), signal, {}};
+    return {ScriptSource::Signal, {}, static_cast<uint32_t>(afterSeconds * TicksPerSecond), signal, {}};
 }
 
 // A copy of the local screen as it is when the door next waits for input.
