@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <exception>
 
 #include "door/commandline.h"
+#include "door/error_log.h"
 #include "game/program.h"
 #include "platform/host.h"
 #include "platform/line.h"
@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
     } catch (const ProgramEnd&) {
     } catch (const std::exception& error) {
         HostRestore();
-        std::fprintf(stderr, "tavorell: %s\n", error.what());
+        ReportUnexpectedStop(error.what());
     } catch (...) {
         HostRestore();
+        ReportUnexpectedStop("an exception of no known kind");
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // What the BBS tells the door about the call: switches on the command line and the drop
-// file they name, and the numbered report of a bad start.
+// file they name. A bad one ends the start with its report (door/error_report.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -13,4 +13,3 @@ std::string DropDirectory();
 
 void ReadCommandLine(const std::string& errorLogName, const std::string& programTitle,
                      const std::string& programVersion);
-[[noreturn]] void ReportDoorError(int code, const std::string& text);

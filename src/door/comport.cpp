@@ -6,6 +6,7 @@
 #include "door/caller_charset.h"
 #include "door/clock.h"
 #include "door/commandline.h"
+#include "door/error_report.h"
 #include "door/session.h"
 #include "platform/host.h"
 #include "platform/line.h"

@@ -91,6 +91,13 @@ bool LogProblem(std::string_view what) { return AppendLogLine(std::string(what))
 
 const char* ErrorLogTitle() { return ErrorLogName; }
 
+void ReportUnexpectedStop(std::string_view why) {
+    const std::string what = "the door stopped: " + std::string(why);
+    LogProblem(what);
+    const std::string line = "tavorell: " + what + "\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+}
+
 void SetLogSource(std::string source) { Source = std::move(source); }
 
 void SetLogEcho(LogEcho echo) { Echo = echo; }

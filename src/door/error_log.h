@@ -14,6 +14,9 @@ void LogDataError(std::string_view file, std::string_view what, int error);
 // A problem that is no data file's (a drop file not found, a picture missing): date and
 // time, who, and what. False when the log could not take it.
 bool LogProblem(std::string_view what);
+// The program stopped by a fault of its own (an exception nothing caught): the operator
+// finds why in the log and on standard error, the BBS's log.
+void ReportUnexpectedStop(std::string_view why);
 // VORNERR.LOG, as the log is called in the data directory.
 const char* ErrorLogTitle();
 
