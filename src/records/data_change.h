@@ -1,5 +1,5 @@
-// One rule for every change of the data files (a game created, joined or left; later a
-// turn saved, a result, a retirement, the maintenance):
+// One rule for every change of the data files (a game created, joined or left, a turn
+// saved, a result, a retirement, the maintenance, a change of the sysop's tool):
 //   0. the data directory's lock, exclusive (records/data_lock.h), waited for before the
 //      change is under way: the wait may end the call, and then nothing has been done;
 //   1. the checks, which read but write nothing: what the caller chose is read again
