@@ -7,7 +7,6 @@
 #include "door/text.h"
 #include "records/config.h"
 #include "records/data_change.h"
-#include "door/error_log.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
 #include "game/game_changes.h"
@@ -98,8 +97,7 @@ void OpenGame(int slot) {
         case SlotStatus::Game: GameLoaded = true; return;
         case SlotStatus::Damaged:
             // Left alone for the operator, who finds the cause in the log.
-            LogDataError(GameFileName(slot), problem, 0);
-            ShowDataFileError(GameFileName(slot), "DAMAGED");
+            ReportDamagedFile(GameFileName(slot), problem, 0);
             return;
         case SlotStatus::Free: break;
     }

@@ -10,7 +10,6 @@
 #include "play/notes.h"
 #include "play/turn_menu.h"
 #include "records/data_change.h"
-#include "door/error_log.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
 
@@ -44,8 +43,7 @@ bool ReadTurnAgain(int slot) {
     std::string problem;
     switch (ReadGame(slot, again, &problem)) {
         case SlotStatus::Damaged:
-            LogDataError(GameFileName(slot), problem, 0);
-            ShowDataFileError(GameFileName(slot), "DAMAGED");
+            ReportDamagedFile(GameFileName(slot), problem, 0);
             return false;
         case SlotStatus::Free: return false;
         case SlotStatus::Game: break;

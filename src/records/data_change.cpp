@@ -94,6 +94,11 @@ void ShowDataFileError(std::string_view file, std::string_view state) {
     DoorWaitReturn();
 }
 
+void ReportDamagedFile(std::string_view file, std::string_view why, int error) {
+    LogDataError(file, why, error);
+    ShowDataFileError(file, "DAMAGED");
+}
+
 void WriteDataFileError(std::string_view file, std::string_view state) {
     DoorGotoXY(15, 3);
     DoorWriteColor(0, 12, 1, "ERROR - " + std::string(file) + " " + std::string(state) + " - Inform SysOp!", true);

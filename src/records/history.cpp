@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "door/error_log.h"
 #include "door/session.h"
 #include "door/startup.h"
 #include "door/text.h"
@@ -146,8 +145,7 @@ PlayerRecord CallerWithoutRecord() {
 // A history file that cannot be read must never pass for a caller without points: the
 // call ends as it does when the file is found damaged at the start.
 [[noreturn]] void EndCallOnUnreadableHistory(const SearchFailure& failure) {
-    LogDataError(HistoryFileTitle, failure.Problem, failure.Error);
-    ShowDataFileError(HistoryFileTitle, "DAMAGED");
+    ReportDamagedFile(HistoryFileTitle, failure.Problem, failure.Error);
     DoorShutdown();
     EndProgram();
 }
