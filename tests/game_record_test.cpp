@@ -179,7 +179,7 @@ TEST(ValidateSlotEntry, NumbersOneToMaxGamesSelectAGame) {
     for (const Case& c : cases) {
         StartDoorForTest(true, ColorAnsiDisplay, {Caller("\r")});
         SelectedGame = 0;
-        const bool valid = ValidateSlot(c.Text);
+        const bool valid = SelectSlot(c.Text);
         EXPECT_EQ(valid, c.Slot != 0) << c.Text;
         EXPECT_EQ(SelectedGame, c.Slot) << c.Text;
         const std::string sent = TakeSent();

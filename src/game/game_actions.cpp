@@ -37,7 +37,7 @@ void JoinOrCreateGame() {
         return;
     }
     std::string answer = ListOpenGames();
-    if (answer == "Q" || !ValidateSlot(answer)) return;
+    if (!SelectSlot(answer)) return;
     OpenGame(SelectedGame);
     if (!GameLoaded) return;
     const std::string caller = CallerName();
@@ -79,7 +79,7 @@ void JoinOrCreateGame() {
 
 void DisplayGame() {
     std::string answer = ListActiveGames();
-    if (answer == "Q" || !ValidateSlot(answer)) return;
+    if (!SelectSlot(answer)) return;
     OpenGame(SelectedGame);
     if (!GameLoaded) return;
     switch (Game.State) {
@@ -104,7 +104,7 @@ void DisplayGame() {
 
 void LeaveGame() {
     std::string answer = ListYourGames('L');
-    if (answer == "Q" || !ValidateSlot(answer)) return;
+    if (!SelectSlot(answer)) return;
     OpenGame(SelectedGame);
     if (!GameLoaded) return;
     if (ReadGame(SelectedGame) != SlotStatus::Game) return;

@@ -78,15 +78,18 @@ int32_t AskWager() {
 
 bool ValidateSlot(std::string_view text) {
     const int slot = TextToInt(text);
-    if (slot >= 1 && slot <= MaxGames) {
-        SelectedGame = slot;
-        return true;
-    }
+    if (slot >= 1 && slot <= MaxGames) return true;
     DoorClearScreen();
     DoorGotoXY(1, 3);
     DoorWriteColor(0, 12, 1, CenterText("Invalid Value!", 78), true);
     DoorWaitReturn();
     return false;
+}
+
+bool SelectSlot(std::string_view answer) {
+    if (answer == "Q" || !ValidateSlot(answer)) return false;
+    SelectedGame = TextToInt(answer);
+    return true;
 }
 
 void OpenGame(int slot) {

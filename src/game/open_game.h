@@ -7,9 +7,11 @@
 // The slot chosen in a game list, 1..MaxGames.
 extern int SelectedGame;
 
-// True when text names a slot (the slot becomes SelectedGame); otherwise the caller is
-// told and the result is false.
+// True when text names a slot; otherwise the caller is told and the result is false.
 bool ValidateSlot(std::string_view text);
+// A list's answer taken: false for "Q" and for what names no slot (the caller told);
+// otherwise the slot becomes SelectedGame.
+bool SelectSlot(std::string_view answer);
 
 // Reads the game of slot, or offers to create one there; sets GameLoaded, and
 // GameCreated when it created the game.

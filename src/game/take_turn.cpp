@@ -132,7 +132,7 @@ const char* WinMessage(const GameResult& result) {
 
 void TakeTurn() {
     const std::string answer = ListYourGames('T');
-    if (answer == "Q" || !ValidateSlot(answer)) return;
+    if (!SelectSlot(answer)) return;
     OpenGame(SelectedGame);
     if (GameCreated || !GameLoaded) return;
     OnFile = Game;

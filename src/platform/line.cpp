@@ -265,7 +265,7 @@ bool MakeLinePipes() {
 }
 
 // The line's modes for the door, once its descriptors are known.
-void TakeLine(LineReceiver receiver, LineRoom room) {
+void TakeOverLine(LineReceiver receiver, LineRoom room) {
     if (isatty(Line.InFd)) {
         MakeRaw(Line.InFd);
         RaiseModemLines(Line.InFd);
@@ -421,7 +421,7 @@ bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room) {
         ResetLine();
         return false;
     }
-    TakeLine(receiver, room);
+    TakeOverLine(receiver, room);
     return true;
 }
 
@@ -444,7 +444,7 @@ bool LineOpenHandle(int fd, bool telnet, LineReceiver receiver, LineRoom room) {
     // The operator's shell is no party to the call; this changes nothing for the BBS,
     // whose own descriptor has flags of its own.
     fcntl(lineFd, F_SETFD, FD_CLOEXEC);
-    TakeLine(receiver, room);
+    TakeOverLine(receiver, room);
     return true;
 }
 
