@@ -74,6 +74,19 @@ TEST(DoorReadKey, LocalCallWithNoTimeLeftWaitsForAKeyOr120Seconds) {
     EXPECT_NEAR(ReadClockTicks(), 2185, 3);
 }
 
+// A handler that comes back must not let a send go on for a caller who has gone: the
+// send would drop the rest of its bytes and the game would carry on as if they had gone.
+TEST(DoorEndCall, AHandlerThatComesBackStillEndsTheCall) {
+    StartDoorForTest(true, ColorAnsiDisplay);
+    TimeWasUp = false;
+    Door.LostCallerHandler = RecordTimeUp;
+    FakeLine().Accepting = false;
+    FakeLine().Carrier = false;
+    EXPECT_TRUE(EndsProgram([] { ComSendBlock("farewell"); }));
+    EXPECT_TRUE(TimeWasUp);
+    EXPECT_EQ(FakeLine().Sent, "");
+}
+
 TEST(DoorReadKey, IdleCallerHearsABellAt180SecondsAndIsEndedAt240) {
     StartDoorForTest(true, ColorAnsiDisplay, {});
     Door.BbsName = "Sillwick BBS";

@@ -7,6 +7,7 @@
 #include "door/clock.h"
 #include "door/commandline.h"
 #include "door/error_report.h"
+#include "door/input.h"
 #include "door/session.h"
 #include "platform/host.h"
 #include "platform/line.h"
@@ -187,23 +188,14 @@ void SendOnLine(std::string_view bytes) {
             start = ReadTicks();  // the 60 seconds are for a line that takes nothing
             // A caller who keeps up never lets the door wait, and the waits are where
             // signals are acted on; a long send must not keep them waiting.
-            if (HostCheckSignals() && !Door.Ending && !ComCarrier()) {
-                Door.LostCallerHandler();
-                return;
-            }
+            if (HostCheckSignals() && !Door.Ending && !ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
             continue;
         }
         // Once the call is ending, what the line will not take at once is dropped.
         if (Door.Ending) return;
-        if (!ComCarrier()) {
-            Door.LostCallerHandler();
-            return;
-        }
+        if (!ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
         if (result == LineSendResult::Gone) return;  // carrier not watched: nobody to send to
-        if (TimeElapsed(start, 60)) {
-            Door.LostCallerHandler();
-            return;
-        }
+        if (TimeElapsed(start, 60)) DoorEndCallBy(Door.LostCallerHandler);
         // Room on the line says nothing about CTS, which only the clock can bring.
         if (clear)
             HostWaitToSend();

@@ -35,6 +35,11 @@ void DoorBeginCallEnd() {
     }
 }
 
+void DoorEndCallBy(EndOfCall handler) {
+    if (handler) handler();
+    EndProgram();
+}
+
 char DoorReadUpperKey() { return AsciiUpper(static_cast<char>(DoorReadKey())); }
 
 uint8_t DoorReadKey() {
@@ -48,8 +53,8 @@ uint8_t DoorReadKey() {
             if (!Door.LocalMode && DoorMinutesLeft() <= 0) break;
             HostWait();
         }
-        if (DoorMinutesLeft() <= 0) Door.TimeUpHandler();
-        if (!ComCarrier()) Door.LostCallerHandler();
+        if (DoorMinutesLeft() <= 0) DoorEndCallBy(Door.TimeUpHandler);
+        if (!ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
         uint8_t key = DoorWaitKey();
         if (Door.ExtendedKey) {
             if (Door.SysopKeysEnabled && key >= 59 && key <= 68) Door.FunctionKeyHandler[key - 59]();
@@ -69,13 +74,8 @@ uint8_t DoorWaitKey() {
         DoorWrite("\a", false);
         WaitForAnyKey(start, 120);
     }
-    if (!ComCarrier()) {
-        Door.LostCallerHandler();
-    } else if (!AnyKeyWaiting() && TimeElapsed(start, 120)) {
-        Door.LostCallerHandler();
-    } else if (ComKeyWaiting()) {
-        return ComReadKey();
-    }
+    if (!ComCarrier() || (!AnyKeyWaiting() && TimeElapsed(start, 120))) DoorEndCallBy(Door.LostCallerHandler);
+    if (ComKeyWaiting()) return ComReadKey();
     return LocalReadKey();
 }
 
@@ -86,7 +86,7 @@ bool LocalKeyPressed() { return HostKeyWaiting(); }
 uint8_t LocalReadKey() {
     while (!HostKeyWaiting()) {
         // A local call whose terminal has gone would otherwise wait for ever.
-        if (Door.LocalMode && !ComCarrier()) Door.LostCallerHandler();
+        if (Door.LocalMode && !ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
         HostWait();
     }
     LocalKey key = HostTakeKey();

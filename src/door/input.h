@@ -15,6 +15,12 @@ uint8_t LocalReadKey();
 std::string DoorReadLine(char echo, bool upperCase, int maximum, int background, int foreground, int blink);
 void DoorWaitReturn();
 
+// Every end of the call that a wait or a send finds (time up, the caller gone) goes
+// through here: the handler ends the program, and should one ever return, the program
+// ends here all the same, so that no wait or send goes on for a caller who has gone.
+using EndOfCall = void (*)();
+[[noreturn]] void DoorEndCallBy(EndOfCall handler);
+
 // The door's own ends of a call.
 // What every end after the display choice does first: out of the lock's line, then the
 // game's last word (the tables for the BBS). Also for an end the game makes itself.

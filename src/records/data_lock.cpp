@@ -7,6 +7,7 @@
 
 #include "door/clock.h"
 #include "door/comport.h"
+#include "door/input.h"
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -41,8 +42,9 @@ void LogStuckLock(const std::string& outcome) {
 // What every key wait watches: the call may end here.
 void WatchTheCall() {
     HostCheckSignals();
-    if (Door.TimeUpHandler && DoorMinutesLeft() <= 0) Door.TimeUpHandler();
-    if (Door.LostCallerHandler && !ComCarrier()) Door.LostCallerHandler();
+    // The sysop's tool has no call to end.
+    if (Door.TimeUpHandler && DoorMinutesLeft() <= 0) DoorEndCallBy(Door.TimeUpHandler);
+    if (Door.LostCallerHandler && !ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
 }
 
 void PauseBeforeTry(int attempt) {
