@@ -19,12 +19,11 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/host_script.h"
 #include "platform/line.h"
 #include "platform/renderer.h"
 
 namespace {
-
-constexpr uint32_t ScriptIdleLimitTicks = 20 * 60 * 18;
 
 volatile sig_atomic_t TerminateSignalled = 0;
 volatile sig_atomic_t HangupSignalled = 0;
@@ -65,11 +64,7 @@ struct HostState {
     HostProcedure Terminate = nullptr;
     bool (*LineIdle)() = nullptr;
 
-    bool Scripted = false;
-    std::vector<ScriptStep> Script;
-    size_t NextStep = 0;
-    uint32_t LastStepTick = 0;
-    std::vector<LocalScreen> Snapshots;
+    bool Scripted = false;  // a test's script stands in for the terminal (host_script.cpp)
 };
 
 HostState Host;
@@ -234,27 +229,11 @@ void HandleSignals() {
     }
 }
 
-void DeliverScriptStep() {
-    if (Host.NextStep >= Host.Script.size()) {
-        if (ReadClockTicks() - Host.LastStepTick > ScriptIdleLimitTicks) throw ScriptExhausted{};
-        return;
-    }
-    bool inputRead = Host.Keys.empty() && Host.PendingKeyBytes.empty() && (!Host.LineIdle || Host.LineIdle());
-    const ScriptStep& step = Host.Script[Host.NextStep];
-    if (!inputRead || ReadClockTicks() - Host.LastStepTick < step.DelayTicks) return;
-    ++Host.NextStep;
-    Host.LastStepTick = ReadClockTicks();
-    switch (step.Source) {
-        case ScriptSource::Keyboard: TakeKeyBytes(step.Bytes.data(), step.Bytes.size()); break;
-        case ScriptSource::Line: FakeLineReceive(step.Bytes); break;
-        case ScriptSource::Signal: OnSignal(step.Signal); break;
-        case ScriptSource::Snapshot: Host.Snapshots.push_back(Host.Screen); break;
-        case ScriptSource::Check: step.Check(); break;
-    }
-}
-
 // What the screen rang since the companion was last given its bells; ShowScreen
 // forgets bells once the terminal has sounded them.
+// Every key and caller byte handed in so far has been read: the script's next step may come.
+bool AllInputTaken() { return Host.Keys.empty() && Host.PendingKeyBytes.empty() && (!Host.LineIdle || Host.LineIdle()); }
+
 void CountCompanionBells() {
     const int bells = Host.Screen.Bells;
     Host.CompanionBells += bells >= Host.BellsGiven ? bells - Host.BellsGiven : bells;
@@ -268,7 +247,7 @@ void AfterShowScreen() {
 void WaitPass(bool toSend) {
     if (Host.Scripted) {
         AdvanceManualClock(1);
-        DeliverScriptStep();
+        DeliverScriptStep(AllInputTaken(), Host.Screen);
         CheckEscapeTimeout();
         HandleSignals();
         return;
@@ -486,7 +465,7 @@ void HostWaitChild(pid_t child) {
     for (;;) {
         if (Host.Scripted) {
             AdvanceManualClock(1);
-            DeliverScriptStep();
+            DeliverScriptStep(AllInputTaken(), Host.Screen);
         }
         int status = 0;
         const pid_t done = waitpid(child, &status, WNOHANG);
@@ -522,22 +501,20 @@ bool HostHangupSignalled() { return Host.Hangup; }
 void HostOnTerminate(HostProcedure procedure) { Host.Terminate = procedure; }
 void HostOnLineIdleCheck(bool (*check)()) { Host.LineIdle = check; }
 
-void HostUseScript(std::vector<ScriptStep> steps) {
+void HostStartScript() {
     Host.Scripted = true;
-    Host.Script = std::move(steps);
-    Host.NextStep = 0;
-    Host.LastStepTick = ReadClockTicks();
     Host.View.Utf8 = false;
     Host.CharsetKnown = true;
 }
 
-const std::vector<LocalScreen>& HostSnapshots() { return Host.Snapshots; }
+void HostRaiseSignal(int signal) { OnSignal(signal); }
 
 void HostTypeKeys(const std::string& bytes) { TakeKeyBytes(bytes.data(), bytes.size()); }
 
 void HostResetForTest() {
     HostRestore();
     Host = HostState{};
+    ResetScript();
     TerminateSignalled = 0;
     HangupSignalled = 0;
     ResizeSignalled = 0;
