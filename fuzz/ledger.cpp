@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/cp437.h"
 #include "records/game_record.h"
 #include "records/player_record.h"
 
@@ -32,7 +33,7 @@ bool IsPassingFile(const std::string& name) {
     // A temporary file: the end of the call must leave none.
     if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char& c : upper) c = AsciiUpper(c);
     return std::any_of(std::begin(passing), std::end(passing), [&](const char* p) { return upper == p; });
 }
 
@@ -45,15 +46,6 @@ std::optional<GameRecord> SoundGame(const std::string& bytes) {
     return game;
 }
 
-std::vector<PlayerRecord> Players(const std::string& history) {
-    std::vector<PlayerRecord> players;
-    for (size_t at = 0; at + PlayerRecordSize <= history.size(); at += PlayerRecordSize) {
-        PlayerRecordBytes record{};
-        std::copy_n(history.begin() + static_cast<long>(at), PlayerRecordSize, record.begin());
-        players.push_back(UnpackPlayer(record));
-    }
-    return players;
-}
 
 // Names that are one player: the stored form, each word begun with a capital.
 std::string PlayerKey(std::string_view name) {
@@ -195,6 +187,16 @@ std::optional<std::vector<PlayerRecord>> WithoutRetired(const std::vector<Player
 
 }  // namespace
 
+std::vector<PlayerRecord> PlayersIn(const std::string& history) {
+    std::vector<PlayerRecord> players;
+    for (size_t at = 0; at + PlayerRecordSize <= history.size(); at += PlayerRecordSize) {
+        PlayerRecordBytes record{};
+        std::copy_n(history.begin() + static_cast<long>(at), PlayerRecordSize, record.begin());
+        players.push_back(UnpackPlayer(record));
+    }
+    return players;
+}
+
 DataFiles ReadDataFiles() {
     DataFiles files;
     for (auto& [name, bytes] : ScratchFiles()) {
@@ -265,8 +267,8 @@ void CheckLedger(Ledger& ledger, const std::string& callerName, int32_t starting
     }
 
     {
-        std::vector<PlayerRecord> before = Players(was.History);
-        const std::vector<PlayerRecord> after = Players(now.History);
+        std::vector<PlayerRecord> before = PlayersIn(was.History);
+        const std::vector<PlayerRecord> after = PlayersIn(now.History);
         if (auto rest = WithoutRetired(before, after, callerName)) before = *rest;
         const auto balancesBefore = Balances(before), balancesAfter = Balances(after);
         // Some one way of each changed slot together accounts for every balance.

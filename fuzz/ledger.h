@@ -7,6 +7,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "records/player_record.h"
 
 struct DataFiles {
     std::map<std::string, std::string> Games;  // by slot file name, VORN<n>.DAT
@@ -19,6 +22,9 @@ struct DataFiles {
 };
 
 DataFiles ReadDataFiles();
+
+// The whole records of a history file's bytes, in order; a piece at the end is none.
+std::vector<PlayerRecord> PlayersIn(const std::string& history);
 
 // A game file the sysop's tool removed, whole or damaged, and the points it gave back
 // for it, by the names its seats hold.

@@ -205,16 +205,6 @@ Run BuildRun(FuzzInput& input) {
 
 // ---- What a command may do ----
 
-std::vector<PlayerRecord> PlayersOf(const std::string& history) {
-    std::vector<PlayerRecord> players;
-    for (size_t at = 0; at + PlayerRecordSize <= history.size(); at += PlayerRecordSize) {
-        PlayerRecordBytes record{};
-        std::copy_n(history.begin() + static_cast<long>(at), PlayerRecordSize, record.begin());
-        players.push_back(UnpackPlayer(record));
-    }
-    return players;
-}
-
 std::string HistoryBytes(const std::vector<PlayerRecord>& players) {
     std::string bytes;
     for (const PlayerRecord& p : players) {
@@ -323,7 +313,7 @@ void CheckRun(const Run& run, int status, const ToolOutput& output, const Settin
     // Done: the command's own change, and nothing else.
     FUZZ_CHECK(after.Others == before.Others);
     const bool free = !setting.FaultArmed && !setting.LockHeld;
-    const std::vector<PlayerRecord> players = PlayersOf(before.History);
+    const std::vector<PlayerRecord> players = PlayersIn(before.History);
     switch (run.What) {
         case RemoveGame: {
             const int slot = SlotNumber(run.Operands[0]);
@@ -457,7 +447,7 @@ void CheckNotRefused(const Run& run, int status, const Setting& setting, const D
         return;
     const long long value = std::stoll(points);
     if (value < INT32_MIN || value > INT32_MAX) return;
-    if (MeantRecord(PlayersOf(before.History), run, run.Operands[0])) FUZZ_CHECK(status == ExitDone);
+    if (MeantRecord(PlayersIn(before.History), run, run.Operands[0])) FUZZ_CHECK(status == ExitDone);
 }
 
 // TAVORELL_FUZZ_SHOW set: each command line, its status and what it printed.
