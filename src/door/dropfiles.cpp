@@ -84,14 +84,21 @@ int16_t Minutes(int64_t minutes) {
                                                     std::numeric_limits<int16_t>::max()));
 }
 
+// COM1 to COM4 by their digit: the port's index, and the interrupt COM2 and COM4 share.
+// False for any other character, which changes nothing.
+bool SetComPort(char digit) {
+    if (digit < '1' || digit > '4') return false;
+    Door.ComIndex = static_cast<uint16_t>(digit - '1');
+    if (digit == '2' || digit == '4') Door.ComIrq = 3;
+    return true;
+}
+
+// 0 is a local call; 1 to 4 a remote one on that port.
 void SetPortFromDigit(char digit) {
-    if (digit == '0') {
+    if (digit == '0')
         Door.LocalMode = true;
-    } else if (digit >= '1' && digit <= '4') {
+    else if (SetComPort(digit))
         Door.LocalMode = false;
-        Door.ComIndex = static_cast<uint16_t>(digit - '1');
-        if (digit == '2' || digit == '4') Door.ComIrq = 3;
-    }
 }
 
 // The port field of a text line: its 4th character, as in COM1:.
@@ -237,10 +244,7 @@ bool ReadChainTxt(const std::string& path) {
     if (auto l = LineAt(lines, 15)) Door.LocalMode = !l->empty() && (*l)[0] == '0';
     if (auto l = LineAt(lines, 16)) Door.TimeLimit = Minutes(WholeMinutes(*l));
     if (auto l = LineAt(lines, 20)) Door.BaudRate = Speed(*l);
-    if (auto l = LineAt(lines, 21); l && !l->empty() && (*l)[0] >= '1' && (*l)[0] <= '4') {
-        Door.ComIndex = static_cast<uint16_t>((*l)[0] - '1');
-        if ((*l)[0] == '2' || (*l)[0] == '4') Door.ComIrq = 3;
-    }
+    if (auto l = LineAt(lines, 21); l && !l->empty()) SetComPort((*l)[0]);
     if (auto l = LineAt(lines, 22)) Door.BbsName = Cut(PlainText(*l), 35);
     if (auto l = LineAt(lines, 23)) Door.SysopName = Cut(PlainText(*l), 40);
     Door.NodeNumber = 1;
