@@ -112,24 +112,36 @@ TEST(CommandLine, AnErrorTheLogCannotTakeGoesToStandardError) {
     EXPECT_NE(o.Report.find("\nError saved in standard error.\n"), std::string::npos) << o.Report;
 }
 
-// Two nodes given one drop directory would play one caller on both: the second is told.
-TEST(CommandLine, ADropDirectoryInUseByAnotherDoorIsReported) {
+// Two nodes given one drop file would play one caller on both: the second is told. Nodes
+// that share a directory, each with a file of its own, are no such thing.
+TEST(CommandLine, ADropFileInUseByAnotherDoorIsReported) {
     ScratchDirectory dir;
     dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann", 60));
+    const std::string dorinfo = Lines({"B", "S", "O", "COM1", "38400  BAUD,N,8,1", "", "A", "B", "", "", "5", "40"});
+    dir.Write("DORINFO1.DEF", dorinfo);
+    dir.Write("DORINFO2.DEF", dorinfo);
     const std::string here = std::filesystem::canonical(dir.Path()).string();
-    const int other = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int other = open("DOOR.SYS", O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     Outcome o = Read({"-S"});
     ASSERT_TRUE(o.Reported);
     EXPECT_NE(o.Report.find("ERROR CODE: 19\n"), std::string::npos) << o.Report;
-    const std::string message = "Drop file directory " + here + " is in use by another door.  Check configuration.";
+    const std::string message = "Drop file DOOR.SYS in " + here + " is in use by another door.  Check configuration.";
     EXPECT_NE(o.Report.find("\n" + message + "\n"), std::string::npos) << o.Report;
     EXPECT_NE(dir.Read("VORNERR.LOG").find("node 1 Ann: error 19: " + message + "\n"), std::string::npos);
-    // Once the other door has gone the directory is free again.
+    // Once the other door has gone the file is free again.
     close(other);
     std::filesystem::remove("VORNERR.LOG");
     EXPECT_FALSE(Read({"-S"}).Reported);
+
+    // Node 1 plays DORINFO1.DEF; node 2 in the same directory has its own.
+    const int node1 = open("DORINFO1.DEF", O_RDONLY);
+    ASSERT_GE(node1, 0);
+    ASSERT_EQ(flock(node1, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(Read({"-D2"}).Reported);
+    EXPECT_TRUE(Read({"-D1"}).Reported);
+    close(node1);
 }
 
 TEST(CommandLine, PortSettings) {

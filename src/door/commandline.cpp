@@ -17,7 +17,6 @@ namespace {
 constexpr uint16_t BaseAddress[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr size_t MaxArguments = 7;
 
-
 // The drop file's directory as the operator finds it: the whole path.
 std::string DropDirectoryShown() {
     const std::string directory = DropDirectory().empty() ? "." : DropDirectory();
@@ -30,20 +29,23 @@ std::string DropDirectoryShown() {
 // Where the door looked for a drop file it did not find, for the report.
 std::string LookedFor(const std::string& name) { return name + " (in any letter case) in " + DropDirectoryShown(); }
 
-// A drop file read, its directory is this call's: two nodes given one would both play
-// the caller it names.
-void ClaimDropFileDirectory() {
-    if (!ClaimDropDirectory(DropDirectory())) ReportDoorError(19, DropDirectoryShown());
+// A drop file read is this call's: two nodes given one would both play the caller it
+// names. Nodes that share a directory with a file each (DORINFO1.DEF, DORINFO2.DEF) are
+// none of that.
+void ClaimDropFileOf(const std::string& path, const std::string& name) {
+    if (!ClaimDropFile(path)) ReportDoorError(19, name + " in " + DropDirectoryShown());
 }
 
 void ReadDropFile(const std::string& name, bool (*reader)(const std::string&)) {
-    if (!reader(FindFile(DropDirectory(), name))) ReportDoorError(4, LookedFor(name));
-    ClaimDropFileDirectory();
+    const std::string path = FindFile(DropDirectory(), name);
+    if (!reader(path)) ReportDoorError(4, LookedFor(name));
+    ClaimDropFileOf(path, name);
 }
 
 void ReadDorinfoFile(const std::string& name, int node) {
-    if (!ReadDorinfo(FindFile(DropDirectory(), name), node)) ReportDoorError(4, LookedFor(name));
-    ClaimDropFileDirectory();
+    const std::string path = FindFile(DropDirectory(), name);
+    if (!ReadDorinfo(path, node)) ReportDoorError(4, LookedFor(name));
+    ClaimDropFileOf(path, name);
 }
 
 void ReadPortValue(const std::string& argument) {

@@ -252,10 +252,10 @@ bool ReadChainTxt(const std::string& path) {
     return true;
 }
 
-bool ClaimDropDirectory(const std::string& directory) {
+bool ClaimDropFile(const std::string& path) {
     static int claimed = -1;
     if (claimed >= 0) close(claimed);
-    claimed = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    claimed = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (claimed < 0) return true;
     if (flock(claimed, LOCK_EX | LOCK_NB) == 0) return true;
     const bool held = errno == EWOULDBLOCK;

@@ -14,8 +14,8 @@ bool ReadDoor32Sys(const std::string& path);
 // City names as BBSes store them, DALLAS, TX, shown as Dallas, TX.
 std::string LocationCase(std::string_view location);
 
-// The drop file's directory taken for this call: a BBS that gives two nodes one directory
-// would have both play the one caller its drop file names. False when a door that still
-// runs has it; a directory that cannot be told about (no such lock on its file system)
-// is taken as free. Held until the program ends; a second claim gives up the first.
-bool ClaimDropDirectory(const std::string& directory);
+// The drop file taken for this call: a BBS that gives two nodes one drop file would have
+// both play the one caller it names. False when a door that still runs has it; a file
+// that cannot be told about (no such lock on its file system) is taken as free. Held
+// until the program ends; a second claim gives up the first.
+bool ClaimDropFile(const std::string& path);

@@ -27,7 +27,7 @@ std::string ErrorMessage(int code, const std::string& text) {
         case 16: return "-L can not be used with either -C or -I";
         case 17: return "Invalid format in -I:i:nnnn.";
         case 18: return text + " is not a valid Hexadecimal address in -I statement.";
-        case 19: return "Drop file directory " + text + " is in use by another door.  Check configuration.";
+        case 19: return "Drop file " + text + " is in use by another door.  Check configuration.";
         default: return {};
     }
 }
