@@ -8,7 +8,7 @@
 #include "door/session.h"
 #include "fuzz_support.h"
 #include "play/board_screen.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/move_rules.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
@@ -28,12 +28,12 @@ void CheckTexts(const GameRecord& game) {
 
 void DrawSoundGame(const GameRecord& game, uint8_t dice) {
     Game = game;
-    Die1 = static_cast<uint8_t>(dice % 6 + 1);
-    Die2 = static_cast<uint8_t>(dice / 6 % 6 + 1);
+    Turn.Die1 = static_cast<uint8_t>(dice % 6 + 1);
+    Turn.Die2 = static_cast<uint8_t>(dice / 6 % 6 + 1);
     WriteScratchFile("VORNBRD.ANS", "\x1b[2J");
     DrawBoardScreen(true);
     for (Side side : {Side::Player1, Side::Player2}) {
-        CanMove(Game.Board, side, Die1, Die2);
+        CanMove(Game.Board, side, Turn.Die1, Turn.Die2);
         FUZZ_CHECK(BorneOff(Game.Board, side) >= 0 && BorneOff(Game.Board, side) <= CheckersPerSide);
     }
 }

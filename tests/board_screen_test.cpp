@@ -13,7 +13,7 @@
 #include "door/session.h"
 #include "records/config.h"
 #include "records/game_record.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
@@ -222,8 +222,8 @@ TEST_F(BoardScreen, DiceInColourPaintTheFacesInsideThePicturesFrames) {
         Start(ColorAnsiDisplay);
         DoorGotoXY(3, 2);
         DoorWrite("#", false);
-        Die1 = static_cast<uint8_t>(value);
-        Die2 = static_cast<uint8_t>(7 - value);
+        Turn.Die1 = static_cast<uint8_t>(value);
+        Turn.Die2 = static_cast<uint8_t>(7 - value);
         DrawBoardScreen(true);
         ExpectDie(value, 0);
         ExpectDie(7 - value, 5);
@@ -233,8 +233,8 @@ TEST_F(BoardScreen, DiceInColourPaintTheFacesInsideThePicturesFrames) {
 
 TEST_F(BoardScreen, MonoDrawsTheFramesAndSendsNoColour) {
     Start(MonoAnsiDisplay);
-    Die1 = 3;
-    Die2 = 0;  // no pips for a value outside 1..6
+    Turn.Die1 = 3;
+    Turn.Die2 = 0;  // no pips for a value outside 1..6
     DrawBoardScreen(true);
     const std::string sent = TakeSent();
     EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9;]*m")));
@@ -253,15 +253,15 @@ TEST_F(BoardScreen, MonoDrawsTheFramesAndSendsNoColour) {
 }
 
 TEST_F(BoardScreen, ClearingADieBlanksItsWholeBox) {
-    Die1 = 4;
-    Die2 = 5;
-    DieLeft1 = 4;
-    DieLeft2 = 5;
+    Turn.Die1 = 4;
+    Turn.Die2 = 5;
+    Turn.DieLeft1 = 4;
+    Turn.DieLeft2 = 5;
     DrawDice();
     ClearDie(2);
     // Drawing uses up nothing: the move that took the die did.
-    EXPECT_EQ(DieLeft2, 5);
-    EXPECT_EQ(DieLeft1, 4);
+    EXPECT_EQ(Turn.DieLeft2, 5);
+    EXPECT_EQ(Turn.DieLeft1, 4);
     for (int row = 7; row <= 11; ++row) {
         EXPECT_EQ(Cells(Screen(), 3, row, 9), std::string(9, ' '));
         EXPECT_EQ(AttrAt(Screen(), 3, row), 0);
@@ -269,7 +269,7 @@ TEST_F(BoardScreen, ClearingADieBlanksItsWholeBox) {
     }
     ExpectDie(4, 0);
     ClearDie(1);
-    EXPECT_EQ(DieLeft1, 4);
+    EXPECT_EQ(Turn.DieLeft1, 4);
     EXPECT_EQ(AttrAt(Screen(), 7, 4), 0);
 }
 

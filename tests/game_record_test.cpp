@@ -9,6 +9,7 @@
 #include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
+#include "play/turn_state.h"
 
 namespace {
 
@@ -178,10 +179,10 @@ TEST(ValidateSlotEntry, NumbersOneToMaxGamesSelectAGame) {
                  {"X", 0}, {"X7", 0}, {"", 0},   {"-1", 0}, {"C", 0}};
     for (const Case& c : cases) {
         StartDoorForTest(true, ColorAnsiDisplay, {Caller("\r")});
-        SelectedGame = 0;
+        Turn.SelectedGame = 0;
         const bool valid = SelectSlot(c.Text);
         EXPECT_EQ(valid, c.Slot != 0) << c.Text;
-        EXPECT_EQ(SelectedGame, c.Slot) << c.Text;
+        EXPECT_EQ(Turn.SelectedGame, c.Slot) << c.Text;
         const std::string sent = TakeSent();
         if (valid) {
             EXPECT_EQ(sent, "") << c.Text;

@@ -30,7 +30,7 @@
 #include "game/program.h"
 #include "game/take_turn.h"
 #include "game/turn_check.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/move_entry.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -181,7 +181,7 @@ struct NodeJournal {
     int64_t Made[9] = {};       // changes made, by kind below
     int64_t Refused = 0;        // changes refused because another node changed the choice first
 };
-enum Kind { Arrive, Create, Join, Leave, Turn, Win, Forfeit, Accept, Exit };
+enum Kind { Arrive, Create, Join, Leave, Played, Win, Forfeit, Accept, Exit };
 
 Side SideOf(const GameRecord& game) { return game.Player1 == CallerName() ? Side::Player1 : Side::Player2; }
 
@@ -213,11 +213,11 @@ void PlayTurn(int slot, GameRecord onFile, std::mt19937& random, NodeJournal& jo
                                             : onFile.State == Player2ToMove || onFile.State == Player1Forfeited;
     const bool lost = side == Side::Player1 ? onFile.State == Player2Won : onFile.State == Player1Won;
     if (lost) {
-        Count(journal, RemoveLostGame(slot, onFile), Turn);
+        Count(journal, RemoveLostGame(slot, onFile), Played);
         return;
     }
     if (!mine) return;
-    Forfeiting = false;
+    Turn.Forfeiting = false;
     const GameState opponentForfeited = side == Side::Player1 ? Player2Forfeited : Player1Forfeited;
     if (onFile.State == opponentForfeited && random() % 2 == 0) {
         Settlement settled;
@@ -232,25 +232,25 @@ void PlayTurn(int slot, GameRecord onFile, std::mt19937& random, NodeJournal& jo
     moving.State = MovingState(side);
     GameRecord now;
     const ChangeOutcome marked = MarkGameMoving(slot, onFile, moving, now);
-    Count(journal, marked, Turn);
+    Count(journal, marked, Played);
     if (marked != ChangeOutcome::Made) return;
     Game = moving;
-    CallerIsPlayer1 = side == Side::Player1;
-    Die1 = static_cast<uint8_t>(1 + random() % 6);
-    Die2 = static_cast<uint8_t>(1 + random() % 6);
-    MoveIndex = 1;
-    CannotMove = true;
+    Turn.CallerIsPlayer1 = side == Side::Player1;
+    Turn.Die1 = static_cast<uint8_t>(1 + random() % 6);
+    Turn.Die2 = static_cast<uint8_t>(1 + random() % 6);
+    Turn.MoveIndex = 1;
+    Turn.CannotMove = true;
     const unsigned roll = random() % 10;
-    if (roll < 2) Forfeiting = true;
+    if (roll < 2) Turn.Forfeiting = true;
     if (roll >= 2 && roll < 4) BearAllOff(side);
     const TurnSave turn = TurnToSave();
     Settlement settled;
     const ChangeOutcome outcome =
         SaveGameTurn(slot, moving, turn.Played, turn.Saved, turn.Won ? &turn.Result : nullptr, &settled);
-    Count(journal, outcome, turn.Won ? Win : Forfeiting ? Forfeit : Turn);
+    Count(journal, outcome, turn.Won ? Win : Turn.Forfeiting ? Forfeit : Played);
     if (outcome == ChangeOutcome::Made && turn.Won)
         journal.ResultNet += settled.Credited - settled.Debited - 2 * int64_t{turn.Played.Wager};
-    Forfeiting = false;
+    Turn.Forfeiting = false;
 }
 
 std::string RunBusyNode(int node) {
@@ -326,7 +326,7 @@ TEST(ManyNodes, FourBusyNodesLoseNoPointAndTearNoFile) {
     }
     // Every kind of change happened, and the nodes did meet: without that the ledger
     // below proves nothing.
-    for (int kind : {Create, Join, Leave, Turn, Win, Forfeit, Accept}) EXPECT_GT(all.Made[kind], 10) << kind;
+    for (int kind : {Create, Join, Leave, Played, Win, Forfeit, Accept}) EXPECT_GT(all.Made[kind], 10) << kind;
     EXPECT_GT(all.Retired, 5);
     EXPECT_GT(all.Refused, 10);
 
@@ -370,7 +370,7 @@ TEST(ManyNodes, FourBusyNodesLoseNoPointAndTearNoFile) {
                 "%lld forfeits, %lld accepted, %lld retired, %lld refused\n",
                 Nodes, StepsPerNode, seconds, static_cast<long long>(all.Made[Create]),
                 static_cast<long long>(all.Made[Join]), static_cast<long long>(all.Made[Leave]),
-                static_cast<long long>(all.Made[Turn]), static_cast<long long>(all.Made[Win]),
+                static_cast<long long>(all.Made[Played]), static_cast<long long>(all.Made[Win]),
                 static_cast<long long>(all.Made[Forfeit]), static_cast<long long>(all.Made[Accept]),
                 static_cast<long long>(all.Retired), static_cast<long long>(all.Refused));
 }

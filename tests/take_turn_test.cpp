@@ -11,7 +11,7 @@
 #include "door/text.h"
 #include "records/game_record.h"
 #include "game/take_turn.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/move_entry.h"
 #include "support/call.h"
 #include "support/records.h"
@@ -395,9 +395,9 @@ TEST(Dice, EachFaceOfEachDieAboutASixthOfTheTime) {
     const int rolls = 6000;
     for (int i = 0; i < rolls; ++i) {
         RollDice();
-        ASSERT_TRUE(Die1 >= 1 && Die1 <= 6 && Die2 >= 1 && Die2 <= 6);
-        ++faces[0][Die1];
-        ++faces[1][Die2];
+        ASSERT_TRUE(Turn.Die1 >= 1 && Turn.Die1 <= 6 && Turn.Die2 >= 1 && Turn.Die2 <= 6);
+        ++faces[0][Turn.Die1];
+        ++faces[1][Turn.Die2];
     }
     for (int die = 0; die < 2; ++die)
         for (int face = 1; face <= 6; ++face) {

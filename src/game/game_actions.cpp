@@ -13,6 +13,7 @@
 #include "game/random.h"
 #include "play/board_screen.h"
 #include "records/history.h"
+#include "play/turn_state.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void JoinOrCreateGame() {
     }
     std::string answer = ListOpenGames();
     if (!SelectSlot(answer)) return;
-    OpenGame(SelectedGame);
-    if (!GameLoaded) return;
+    OpenGame(Turn.SelectedGame);
+    if (!Turn.GameLoaded) return;
     const std::string caller = CallerName();
     if (Game.State == Player1ToMove || Game.State == Player2ToMove) {
         DoorClearScreen();
@@ -65,9 +66,9 @@ void JoinOrCreateGame() {
         return;
     }
     GameRecord joined;
-    const ChangeOutcome outcome = JoinGame(SelectedGame, Game, DrawFirstMover(), joined);
+    const ChangeOutcome outcome = JoinGame(Turn.SelectedGame, Game, DrawFirstMover(), joined);
     if (outcome != ChangeOutcome::Made) {
-        ShowRefusedChange(outcome, SelectedGame);
+        ShowRefusedChange(outcome, Turn.SelectedGame);
         return;
     }
     Game = joined;
@@ -80,8 +81,8 @@ void JoinOrCreateGame() {
 void DisplayGame() {
     std::string answer = ListActiveGames();
     if (!SelectSlot(answer)) return;
-    OpenGame(SelectedGame);
-    if (!GameLoaded) return;
+    OpenGame(Turn.SelectedGame);
+    if (!Turn.GameLoaded) return;
     switch (Game.State) {
         case Open:
             DoorClearScreen();
@@ -105,14 +106,14 @@ void DisplayGame() {
 void LeaveGame() {
     std::string answer = ListYourGames('L');
     if (!SelectSlot(answer)) return;
-    OpenGame(SelectedGame);
-    if (!GameLoaded) return;
-    if (ReadGame(SelectedGame) != SlotStatus::Game) return;
+    OpenGame(Turn.SelectedGame);
+    if (!Turn.GameLoaded) return;
+    if (ReadGame(Turn.SelectedGame) != SlotStatus::Game) return;
     DoorClearScreen();
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 14, 0, "    Are you sure you want to quit (Y/n)?", false);
     if (DoorReadUpperKey() == 'N') return;
     GameRecord left;
-    ShowRefusedChange(QuitOpenGame(SelectedGame, left), SelectedGame);
+    ShowRefusedChange(QuitOpenGame(Turn.SelectedGame, left), Turn.SelectedGame);
 }

@@ -87,19 +87,19 @@ std::string CloseList(bool empty, const char* emptyMessage, const char* prompt) 
 }
 
 // A row of the active list and of the caller's games, from the slot number on.
-void WriteGameRow(int slot, int row) {
-    const int state = Game.State <= 9 ? Game.State : 0;
+void WriteGameRow(const GameRecord& game, int slot, int row) {
+    const int state = game.State <= 9 ? game.State : 0;
     const Tag& first = Tags[state][0];
     const Tag& second = Tags[state][1];
     DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
     DoorWriteColor(first.Background, first.Foreground, first.Blink,
-                   ShownName(Game.Player1) + "  " + first.Text, false);
+                   ShownName(game.Player1) + "  " + first.Text, false);
     DoorWriteColor(0, 15, 0, " vs ", false);
     DoorWriteColor(second.Background, second.Foreground, second.Blink,
-                   ShownName(Game.Player2) + " " + second.Text + "  ", false);
+                   ShownName(game.Player2) + " " + second.Text + "  ", false);
     DoorGotoXY(67, row);
     DoorWriteColor(1, 15, 0, "Wager:", false);
-    DoorWriteColor(0, 14, 0, "  " + IntToText(Game.Wager), true);
+    DoorWriteColor(0, 14, 0, "  " + IntToText(game.Wager), true);
 }
 
 void BlankBeforeOneDigit(int slot) {
@@ -117,12 +117,13 @@ std::string ListOpenGames() {
         StartRow(page);
         BlankBeforeOneDigit(slot);
         DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
-        const SlotStatus status = ReadGame(slot);
+        GameRecord game;
+        const SlotStatus status = ReadGame(slot, game);
         if (status == SlotStatus::Free) {
             DoorWriteColor(0, 15, 0, "[Available]", true);
             joinable = true;
-        } else if (status == SlotStatus::Game && Game.Player2 == OpenSeat) {
-            DoorWriteColor(0, 14, 0, WithoutControlBytes(Game.Player1), false);
+        } else if (status == SlotStatus::Game && game.Player2 == OpenSeat) {
+            DoorWriteColor(0, 14, 0, WithoutControlBytes(game.Player1), false);
             DoorWriteColor(0, 12, 0, " vs ", false);
             DoorWriteColor(0, 15, 0, "<OPEN>", true);
             joinable = true;
@@ -141,13 +142,14 @@ std::string ListActiveGames() {
     bool anyFile = false;
     std::string result;
     for (int slot = 1; slot <= MaxGames; ++slot) {
-        const SlotStatus status = ReadGame(slot);
+        GameRecord game;
+        const SlotStatus status = ReadGame(slot, game);
         if (status == SlotStatus::Free) continue;
         anyFile = true;
-        if (status == SlotStatus::Damaged || Game.State == Open) continue;
+        if (status == SlotStatus::Damaged || game.State == Open) continue;
         StartRow(page);
         BlankBeforeOneDigit(slot);
-        WriteGameRow(slot, page.Count + 3);
+        WriteGameRow(game, slot, page.Count + 3);
         if (PageFull(page, result)) return result;
     }
     return CloseList(!anyFile, "No Games Underway - Start One!", "  Display Which Game [1..25, <Q>uit ]?: ");
@@ -160,10 +162,11 @@ std::string ListYourGames(char mode) {
     bool any = false;
     std::string result;
     for (int slot = 1; slot <= MaxGames; ++slot) {
-        if (ReadGame(slot) != SlotStatus::Game || !CallerTakesPart(Game)) continue;
+        GameRecord game;
+        if (ReadGame(slot, game) != SlotStatus::Game || !CallerTakesPart(game)) continue;
         any = true;
         StartRow(page);
-        WriteGameRow(slot, page.Count + 3);
+        WriteGameRow(game, slot, page.Count + 3);
         if (PageFull(page, result)) return result;
     }
     return CloseList(!any, "No Games Joined - Join or Start One!", "  Play Which Game [1..25, <Q>uit ]?: ");

@@ -13,8 +13,8 @@
 #include "game/program.h"
 #include "play/move_entry.h"
 #include "records/history.h"
+#include "play/turn_state.h"
 
-int SelectedGame = 0;
 
 namespace {
 
@@ -88,16 +88,16 @@ bool ValidateSlot(std::string_view text) {
 
 bool SelectSlot(std::string_view answer) {
     if (answer == "Q" || !ValidateSlot(answer)) return false;
-    SelectedGame = TextToInt(answer);
+    Turn.SelectedGame = TextToInt(answer);
     return true;
 }
 
 void OpenGame(int slot) {
-    Forfeiting = false;
-    GameLoaded = false;
+    Turn.Forfeiting = false;
+    Turn.GameLoaded = false;
     std::string problem;
     switch (ReadGame(slot, &problem)) {
-        case SlotStatus::Game: GameLoaded = true; return;
+        case SlotStatus::Game: Turn.GameLoaded = true; return;
         case SlotStatus::Damaged:
             // Left alone for the operator, who finds the cause in the log.
             ReportDamagedFile(GameFileName(slot), problem, 0);
@@ -112,7 +112,7 @@ void OpenGame(int slot) {
     if (ReadYesOrNo() == 'N') return;
     const int32_t wager = AskWager();
     if (wager == 0) return;
-    if (InitialiseGame(slot, wager)) GameLoaded = true;
+    if (InitialiseGame(slot, wager)) Turn.GameLoaded = true;
 }
 
 GameRecord NewGame(int32_t wager) {
@@ -139,7 +139,7 @@ bool InitialiseGame(int slot, int32_t wager) {
         ShowRefusedChange(outcome, slot);
         return false;
     }
-    GameCreated = true;
+    Turn.GameCreated = true;
     Game = game;
     DoorClearScreen();
     DoorGotoXY(30, 3);

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
-// The slot chosen in a game list, 1..MaxGames.
-extern int SelectedGame;
-
 // True when text names a slot; otherwise the caller is told and the result is false.
 bool ValidateSlot(std::string_view text);
 // A list's answer taken: false for "Q" and for what names no slot (the caller told);
-// otherwise the slot becomes SelectedGame.
+// otherwise the slot becomes Turn.SelectedGame.
 bool SelectSlot(std::string_view answer);
 
-// Reads the game of slot, or offers to create one there; sets GameLoaded, and
-// GameCreated when it created the game.
+// Reads the game of slot, or offers to create one there; sets Turn.GameLoaded, and
+// Turn.GameCreated when it created the game.
 void OpenGame(int slot);
 
 // A new game of the caller in slot: the game file is made, then the wager paid, then the

@@ -22,7 +22,7 @@
 #include "game/turn_check.h"
 #include "platform/host.h"
 #include "play/board_screen.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/move_entry.h"
 #include "records/game_files.h"
 #include "records/game_results.h"
@@ -31,8 +31,6 @@
 #include "records/maintenance.h"
 #include "records/statistics.h"
 
-bool GameLoaded = false;
-bool GameCreated = false;
 
 namespace {
 
@@ -78,7 +76,7 @@ char ReadMenuKey() {
 
 // Where the operator's list of nodes says the caller is.
 std::string CallerWhereabouts() {
-    if (GameLoaded && SelectedGame > 0) return "game " + std::to_string(SelectedGame);
+    if (Turn.GameLoaded && Turn.SelectedGame > 0) return "game " + std::to_string(Turn.SelectedGame);
     return "menu";
 }
 
@@ -133,7 +131,7 @@ void ProgramMain() {
 
 void MainMenu() {
     for (;;) {
-        GameLoaded = GameCreated = Forfeiting = false;
+        ClearMenuAction();
         DrawMainMenu();
         switch (ReadMenuKey()) {
             case 'Q': return;
@@ -186,16 +184,10 @@ void Farewell() {
 void ResetProgramState() {
     Door = DoorSession{};
     Config = Configuration{};
-    GameLoaded = GameCreated = Forfeiting = false;
     MaxGames = 25;
     Game = GameRecord{};
-    SelectedGame = 0;
     CallerRecordIndex = 0;
     Player = PlayerRecord{};
-    Die1 = Die2 = DieLeft1 = DieLeft2 = 0;
-    MovesLeft = MoveIndex = 0;
-    CannotMove = false;
-    CallerIsPlayer1 = false;
     ResetTurnState();
     ResetDataLockState();
     ResetRandom();

@@ -1,11 +1,6 @@
 // The top of the program: start-up, the main menu and the farewell.
 #pragma once
 
-// Values of the running menu action, cleared before each choice (with Forfeiting of
-// play/move_entry.h).
-extern bool GameLoaded;
-extern bool GameCreated;
-
 // The whole run for one caller; never returns (the program ends in the farewell or in
 // one of the door's own ends).
 [[noreturn]] void ProgramMain();

@@ -12,7 +12,7 @@
 #include "game/random.h"
 #include "game/turn_check.h"
 #include "play/board_screen.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/move_entry.h"
 #include "play/notes.h"
 #include "game/game_changes.h"
@@ -22,24 +22,20 @@
 
 namespace {
 
-Side CallerSide() { return CallerIsPlayer1 ? Side::Player1 : Side::Player2; }
-
-// The game as its file holds it since this turn last read or wrote it: what every
-// change of the turn expects to find there.
-GameRecord OnFile;
+Side CallerSide() { return Turn.CallerIsPlayer1 ? Side::Player1 : Side::Player2; }
 
 // A change of the turn refused: the game went, or is no longer as the turn found it
 // (the same caller played it on another node, say).
 void TellTurnRefused(ChangeOutcome outcome, const GameRecord& now) {
     if (outcome == ChangeOutcome::GameChanged && ShowWhyNoTurn(now)) return;
-    ShowRefusedChange(outcome, SelectedGame);
+    ShowRefusedChange(outcome, Turn.SelectedGame);
 }
 
 // The game of the slot deleted and settled, as one change. False when it could not be
 // made (the caller has been told).
 bool EndTurnGame(const GameRecord& ended, const GameResult& result) {
     GameRecord now;
-    const ChangeOutcome outcome = EndGame(SelectedGame, OnFile, ended, result, nullptr, &now);
+    const ChangeOutcome outcome = EndGame(Turn.SelectedGame, Turn.OnFile, ended, result, nullptr, &now);
     if (outcome == ChangeOutcome::Made) return true;
     TellTurnRefused(outcome, now);
     return false;
@@ -90,14 +86,14 @@ bool AnswerDouble(Side side) {
 bool MarkMoving(Side side) {
     GameRecord moving = Game;
     moving.State = MovingState(side);
-    moving.MoveText[0] = KeptRollText(Die1, Die2);
+    moving.MoveText[0] = KeptRollText(Turn.Die1, Turn.Die2);
     GameRecord now;
-    const ChangeOutcome outcome = MarkGameMoving(SelectedGame, OnFile, moving, now);
+    const ChangeOutcome outcome = MarkGameMoving(Turn.SelectedGame, Turn.OnFile, moving, now);
     if (outcome != ChangeOutcome::Made) {
         TellTurnRefused(outcome, now);
         return false;
     }
-    OnFile = moving;
+    Turn.OnFile = moving;
     Game.MoveText = moving.MoveText;
     return true;
 }
@@ -133,9 +129,9 @@ const char* WinMessage(const GameResult& result) {
 void TakeTurn() {
     const std::string answer = ListYourGames('T');
     if (!SelectSlot(answer)) return;
-    OpenGame(SelectedGame);
-    if (GameCreated || !GameLoaded) return;
-    OnFile = Game;
+    OpenGame(Turn.SelectedGame);
+    if (Turn.GameCreated || !Turn.GameLoaded) return;
+    Turn.OnFile = Game;
     if (!TurnCheck()) return;
     const Side side = CallerSide();
     if (!Game.Note[0].empty()) {
@@ -149,15 +145,15 @@ void TakeTurn() {
     StartMoves();
     RequireBoardPicture();
     // Marked before the game is: whoever sees the game in use sees the turn under way.
-    const TurnInProgress mark(SelectedGame);
+    const TurnInProgress mark(Turn.SelectedGame);
     if (!MarkMoving(side)) return;
     // A cube at its top stands in the middle whoever the file says holds it, and is saved so.
     Game.CubeOwner = CubeHolder(Game.CubeValue, Game.CubeOwner);
     // Drawn with the state the turn began with, whose marker shows the mover.
     DrawBoardScreen(true);
     Game.State = MovingState(side);
-    if (TakeMoves(side, SelectedGame) == MovePhase::GameGone) return;
-    if (CannotMove) {
+    if (TakeMoves(side, Turn.SelectedGame) == MovePhase::GameGone) return;
+    if (Turn.CannotMove) {
         ClearPromptLine();
         DoorWriteColor(0, 12, 1, "You Cannot Move! - Press a Key", true);
         DoorReadKey();
@@ -165,14 +161,12 @@ void TakeTurn() {
     SaveTurn();
 }
 
-void ResetTurnState() { OnFile = GameRecord{}; }
-
 void RollDice() {
     // A turn given back to its mover keeps the roll he saw.
-    if (ReadKeptRoll(Game, Die1, Die2)) return;
+    if (ReadKeptRoll(Game, Turn.Die1, Turn.Die2)) return;
     SeedRandom();
-    Die1 = static_cast<uint8_t>(RandomFrom1To(6));
-    Die2 = static_cast<uint8_t>(RandomFrom1To(6));
+    Turn.Die1 = static_cast<uint8_t>(RandomFrom1To(6));
+    Turn.Die2 = static_cast<uint8_t>(RandomFrom1To(6));
 }
 
 TurnSave TurnToSave() {
@@ -182,7 +176,7 @@ TurnSave TurnToSave() {
     turn.Result = {SideNumber(side), false, false, false};
     GameRecord& saved = turn.Saved;
     saved = Game;
-    if (Forfeiting) {
+    if (Turn.Forfeiting) {
         saved.State = ForfeitOfferedState(side);
     } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
         turn.Won = true;
@@ -196,10 +190,10 @@ TurnSave TurnToSave() {
     } else {
         saved.State = ToMoveState(Opponent(side));
     }
-    saved.LastRoll = IntToText(std::max(Die1, Die2)) + IntToText(std::min(Die1, Die2));
+    saved.LastRoll = IntToText(std::max(Turn.Die1, Turn.Die2)) + IntToText(std::min(Turn.Die1, Turn.Die2));
     saved.MoveText = {" ", " ", " ", " "};
     // A turn without a single move made adds nothing.
-    if (!CannotMove || MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + MoveIndex);
+    if (!Turn.CannotMove || Turn.MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + Turn.MoveIndex);
     saved.IdleDays = 0;
     return turn;
 }
@@ -209,13 +203,13 @@ void SaveTurn() {
     // On disk before the caller is told: an end of the call at one of the keys below
     // loses nothing. The file must still hold the game as this turn marked it.
     const ChangeOutcome outcome =
-        SaveGameTurn(SelectedGame, OnFile, turn.Played, turn.Saved, turn.Won ? &turn.Result : nullptr);
+        SaveGameTurn(Turn.SelectedGame, Turn.OnFile, turn.Played, turn.Saved, turn.Won ? &turn.Result : nullptr);
     EndTurnInProgress();
     if (outcome != ChangeOutcome::Made) {
-        ShowRefusedChange(outcome, SelectedGame);
+        ShowRefusedChange(outcome, Turn.SelectedGame);
         return;
     }
-    OnFile = turn.Saved;
+    Turn.OnFile = turn.Saved;
     Game = turn.Saved;
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "Your Turn Is Saved...", false);

@@ -6,17 +6,15 @@
 #include "records/game_results.h"
 
 void TakeTurn();
-// A new call's start: no game read by a turn yet.
-void ResetTurnState();
-// Die1 and Die2 of this turn.
+// The dice of this turn: the roll kept in the game when its mover saw it, else new ones.
 void RollDice();
 // The turn written to the game file (and a won game settled in both players' records),
 // then the caller told so.
 void SaveTurn();
 
-// The turn as SaveTurn writes it, from Game and the values of the running turn
-// (Forfeiting, the dice, MoveIndex, CannotMove) of the caller (CallerIsPlayer1 or not):
-// passed to the opponent, forfeited, or won.
+// The turn as SaveTurn writes it, from Game and the running Turn (the forfeit offered,
+// the dice, the moves made, whether the mover could move, the caller's seat): passed to
+// the opponent, forfeited, or won.
 struct TurnSave {
     GameRecord Played;  // the game as it was played: a won game's stake counts from it
     GameRecord Saved;   // the game file once the turn is saved

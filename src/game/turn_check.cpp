@@ -7,8 +7,8 @@
 #include "game/open_game.h"
 #include "game/game_changes.h"
 #include "records/game_record.h"
+#include "play/turn_state.h"
 
-bool CallerIsPlayer1 = false;
 
 namespace {
 
@@ -74,10 +74,10 @@ bool ShowWhyNoTurn(const GameRecord& game) {
 
 bool TurnCheck() {
     bool player2 = false;
-    const Verdict verdict = VerdictOn(Game, CallerIsPlayer1, player2);
+    const Verdict verdict = VerdictOn(Game, Turn.CallerIsPlayer1, player2);
     if (verdict == Verdict::Allowed) return true;
     // Seeing the loss is what frees the slot; the loss is shown once the game is gone.
-    if (verdict == Verdict::Lost && RemoveLostGame(SelectedGame, Game) == ChangeOutcome::Failed) return false;
+    if (verdict == Verdict::Lost && RemoveLostGame(Turn.SelectedGame, Game) == ChangeOutcome::Failed) return false;
     ShowRefusal(RefusalFor(verdict));
     return false;
 }

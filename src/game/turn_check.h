@@ -1,10 +1,6 @@
 // Whether the caller may take a turn in the game just read, and if not, why.
 #pragma once
 
-// Set by TurnCheck: whether the caller is player 1 of Game (when he plays himself he
-// counts as player 1).
-extern bool CallerIsPlayer1;
-
 // Decides by the game's state and the caller's seat; a refusal is shown with a Return to
 // wait for. The loser of a won game is shown his loss, which frees the slot.
 bool TurnCheck();

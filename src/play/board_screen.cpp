@@ -14,7 +14,7 @@
 #include "records/config.h"
 #include "records/game_record.h"
 #include "platform/host.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 
 
 namespace {
@@ -166,8 +166,8 @@ void DrawBoardScreen(bool withDice) {
 void DrawDice() {
     DrawDieFace(0);
     DrawDieFace(5);
-    DrawPips(Die1, 0);
-    DrawPips(Die2, 5);
+    DrawPips(Turn.Die1, 0);
+    DrawPips(Turn.Die2, 5);
 }
 
 void ClearDie(int which) {

@@ -6,17 +6,12 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "play/board_screen.h"
-#include "play/dice.h"
+#include "play/turn_state.h"
 #include "play/notes.h"
 #include "play/turn_menu.h"
 #include "records/data_change.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
-
-uint8_t MovesLeft = 0;
-uint8_t MoveIndex = 0;
-bool CannotMove = false;
-bool Forfeiting = false;
 
 namespace {
 
@@ -50,18 +45,18 @@ bool ReadTurnAgain(int slot) {
     }
     if (again.Player1 != Game.Player1 || again.Player2 != Game.Player2 || again.State != Game.State) return false;
     Game = again;
-    Forfeiting = false;
+    Turn.Forfeiting = false;
     return true;
 }
 
 }  // namespace
 
 void StartMoves() {
-    DieLeft1 = Die1;
-    DieLeft2 = Die2;
-    MovesLeft = Die1 == Die2 ? 4 : 2;
-    MoveIndex = 1;
-    CannotMove = false;
+    Turn.DieLeft1 = Turn.Die1;
+    Turn.DieLeft2 = Turn.Die2;
+    Turn.MovesLeft = Turn.Die1 == Turn.Die2 ? 4 : 2;
+    Turn.MoveIndex = 1;
+    Turn.CannotMove = false;
 }
 
 MovePhase TakeMoves(Side side, int slot) {
@@ -69,19 +64,19 @@ MovePhase TakeMoves(Side side, int slot) {
     for (;;) {
         if (!CanMove(side)) {
             // Moves already made stand, unconfirmed.
-            CannotMove = true;
-            MovesLeft = 0;
+            Turn.CannotMove = true;
+            Turn.MovesLeft = 0;
             return MovePhase::Played;
         }
         const CheckerMove move = EnterCheckerMove(side);
         ApplyMove(Game.Board, side, move.FromCell, move.ToCell);
-        ++MoveIndex;
-        --MovesLeft;
+        ++Turn.MoveIndex;
+        --Turn.MovesLeft;
         DrawMove(move.ToCell, move.FromCell);
-        if (BorneOff(Game.Board, side) == CheckersPerSide) MovesLeft = 0;
-        if (MovesLeft > 0) continue;
+        if (BorneOff(Game.Board, side) == CheckersPerSide) Turn.MovesLeft = 0;
+        if (Turn.MovesLeft > 0) continue;
 
-        --MoveIndex;
+        --Turn.MoveIndex;
         ClearPromptLine();
         DoorWriteColor(0, 15, 0, "          Play This Move (Y/n)?", false);
         if (ReadYesNoOrReturn() == 'N') {
@@ -130,22 +125,22 @@ CheckerMove EnterCheckerMove(Side side) {
             ReadAcceptedKey([fromLetter](char key) { return key >= 'A' && key <= 'Z' && key != fromLetter; });
         DoorWriteColor(0, 15, 0, std::string(1, toLetter), false);
         move.ToCell = toLetter == 'Z' ? OffCode : LetterCell(toLetter);
-        const int die = MatchingDie(Game.Board, side, move.FromCell, move.ToCell, DieLeft1, DieLeft2);
+        const int die = MatchingDie(Game.Board, side, move.FromCell, move.ToCell, Turn.DieLeft1, Turn.DieLeft2);
         if (die == 0) {
             ShowIllegalMove();
             continue;
         }
         move.BearingOff = move.ToCell == OffCode;
         // With doubles the first two moves leave both dice standing, so both keep matching.
-        if (MovesLeft < 3) {
-            (die == 1 ? DieLeft1 : DieLeft2) = 0;
+        if (Turn.MovesLeft < 3) {
+            (die == 1 ? Turn.DieLeft1 : Turn.DieLeft2) = 0;
             ClearDie(die);
         }
         return move;
     }
 }
 
-bool CanMove(Side side) { return CanMove(Game.Board, side, DieLeft1, DieLeft2); }
+bool CanMove(Side side) { return CanMove(Game.Board, side, Turn.DieLeft1, Turn.DieLeft2); }
 
 void ShowIllegalMove() {
     ClearPromptLine();

@@ -7,19 +7,11 @@
 
 #include "play/move_rules.h"
 
-// Values of the move phase, in memory only.
-extern uint8_t MovesLeft;  // checker moves still to enter: 4 for doubles, else 2, at the start
-extern uint8_t MoveIndex;  // 1-based number of the move being entered; the moves made once confirmed
-extern bool CannotMove;    // the mover was left without a legal checker move
-// The mover offered a forfeit in this turn. Cleared whenever the game is read again from
-// its file, and before every menu action.
-extern bool Forfeiting;
-
 // The dice left, the moves to make and the move counter from the roll.
 void StartMoves();
 
 enum class MovePhase : uint8_t {
-    Played,    // the move is confirmed, or the mover could not move (CannotMove)
+    Played,    // the move is confirmed, or the mover could not move (Turn.CannotMove)
     GameGone,  // taking the move back found the game gone or damaged: nothing is to be saved
 };
 

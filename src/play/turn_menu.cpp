@@ -8,6 +8,7 @@
 #include "play/move_entry.h"
 #include "play/notes.h"
 #include "records/game_record.h"
+#include "play/turn_state.h"
 
 namespace {
 
@@ -64,6 +65,6 @@ void OfferDouble(Side side) {
 
 void OfferForfeit() {
     if (!Asked("Really Forfeit?")) return;
-    Forfeiting = true;
+    Turn.Forfeiting = true;
     Tell(15, 0, "In case Opponent doesn't accept make your move.");
 }

@@ -11,6 +11,6 @@ void TurnMenu(Side side);
 // The cube doubled and handed to the opponent with the stake doubled, unless the cube is
 // the opponent's or at its maximum.
 void OfferDouble(Side side);
-// Sets Forfeiting: the turn is saved as a forfeit the opponent may accept, and the move
+// Sets Turn.Forfeiting: the turn is saved as a forfeit the opponent may accept, and the move
 // the mover still makes stands if he refuses.
 void OfferForfeit();

@@ -72,8 +72,8 @@ std::string WhyGameUnsound(const GameRecord& game);
 
 // The roll of a turn in progress, kept in the first move text (which no screen shows)
 // from the moment the game is marked in use until the turn is saved: a turn given back
-// to its mover is played with the roll he has already seen. "Dice 3 6" for Die1 3 and
-// Die2 6.
+// to its mover is played with the roll he has already seen. "Dice 3 6" for a first die of 3
+// and a second of 6.
 std::string KeptRollText(uint8_t die1, uint8_t die2);
 // The roll kept in game, when its first move text holds one.
 bool ReadKeptRoll(const GameRecord& game, uint8_t& die1, uint8_t& die2);
