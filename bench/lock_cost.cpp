@@ -112,7 +112,7 @@ Measured Measure() {
 
         Door.UserName = "Bob Stone";
         GameRecord open = NewGame(10);
-        ReplaceFile(GameFileName(1), PackGame(open), ReplaceMode::Any);
+        if (!ReplaceFile(GameFileName(1), PackGame(open), ReplaceMode::Any)) std::exit(1);
         Door.UserName = "Ann Lee";
         GameRecord joined, now;
         start = std::chrono::steady_clock::now();

@@ -33,7 +33,7 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 }
 
 bool WriteBytes(const std::string& name, std::span<const uint8_t> bytes) {
-    return ReplaceFile(name, bytes, ReplaceMode::Any);
+    return static_cast<bool>(ReplaceFile(name, bytes, ReplaceMode::Any));
 }
 
 // 25 games between pairs of 50 players; every fifth has lain idle past the limit.

@@ -237,8 +237,9 @@ TEST(DirectoryLock, NestsAndNeverGrowsFromSharedToExclusive) {
     ASSERT_EQ(TryLockDirectory(LockMode::Shared), LockTry::Taken);
     const OtherNode reader(dir.Path(), F_RDLCK);  // readers share
     reader.Release();
-    EXPECT_EQ(TryLockDirectory(LockMode::Exclusive), LockTry::Unusable);
-    EXPECT_EQ(errno, EDEADLK);
+    int why = 0;
+    EXPECT_EQ(TryLockDirectory(LockMode::Exclusive, &why), LockTry::Unusable);
+    EXPECT_EQ(why, EDEADLK);
     UnlockDirectory();
 
     OtherNode writer(dir.Path(), F_WRLCK);

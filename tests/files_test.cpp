@@ -78,8 +78,9 @@ TEST(DataFiles, ReplacedWholeKeepingPermissionsNeverOverAnotherWhenNew) {
     struct stat st{};
     ASSERT_EQ(stat("VORN1.DAT", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_FALSE(ReplaceFile("VORN1.DAT", std::vector<uint8_t>{'x'}, ReplaceMode::NewOnly));
-    EXPECT_EQ(errno, EEXIST);
+    const FileResult again = ReplaceFile("VORN1.DAT", std::vector<uint8_t>{'x'}, ReplaceMode::NewOnly);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.Error, EEXIST);
     EXPECT_EQ(dir.Read("VORN1.DAT"), "new");
     EXPECT_TRUE(ReplaceFile("VORN2.DAT", bytes, ReplaceMode::NewOnly));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VORN1.DAT", "VORN2.DAT"}));  // no temporary file left

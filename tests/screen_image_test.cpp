@@ -164,49 +164,54 @@ TEST_F(ScreenImageTest, OnALocalCallARepaintOnlyCopiesTheCells) {
     EXPECT_FALSE(dir.Has("Screen.Ans"));
 }
 
-// Nothing is painted then, and the output after it is as it would have been.
+// Nothing is painted then, and the output after it is as it would have been; the
+// operator learns from the error log why the screen was not put back.
 TEST_F(ScreenImageTest, AnImageThatCannotBeWrittenOrReadLeavesTheScreenAsItIs) {
     struct Case {
         const char* What;
         std::function<void()> Save;  // the image saved, or not, as the case has it
         bool FileLeft;               // a file that is not this call's own stays where it is
+        const char* Logged;          // the end of the error log's line, or "" for none
     } cases[] = {
         {"the file cannot be created",
          [] {
              FailFileStep(FileStep::Create, ENOSPC);
              SaveScreenImage(1, 1, 79, 23, "Screen.Ans");
          },
-         false},
+         false, "node 0: Screen.Ans: the screen image cannot be written; the screen will not be put back: "
+                "No space left on device\n"},
         {"the file cannot be synced",
          [] {
              FailFileStep(FileStep::Sync, EIO);
              SaveScreenImage(1, 1, 79, 23, "Screen.Ans");
          },
-         false},
+         false, "node 0: Screen.Ans: the screen image cannot be written; the screen will not be put back: "
+                "Input/output error\n"},
         {"the drop directory is not there",
          [] {
              setenv("TAVORELL_DROPDIR", "no-such-node", 1);
              SaveScreenImage(1, 1, 79, 23, "Screen.Ans");
          },
-         false},
+         false, "node 0: no-such-node/Screen.Ans: the screen image cannot be written; the screen will not be put back: "
+                "No such file or directory\n"},
         {"the file torn after it was written",
          [] {
              SaveScreenImage(1, 1, 79, 23, "Screen.Ans");
              std::filesystem::resize_file("Screen.Ans", 3637);
          },
-         false},
+         false, "node 0: Screen.Ans: the screen image is no longer the one saved; the screen is not put back\n"},
         {"a file this call did not save",
          [] {
              SaveScreenImage(1, 1, 79, 23, "Other.Img");
              std::filesystem::rename("Other.Img", "Screen.Ans");
          },
-         true},
+         true, ""},
         {"an image already put back",
          [] {
              SaveScreenImage(1, 1, 79, 23, "Screen.Ans");
              RepaintScreenImage("Screen.Ans");
          },
-         false},
+         false, ""},
     };
     for (const Case& c : cases) {
         StartDoorForTest(true, ColorAnsiDisplay);
@@ -226,7 +231,13 @@ TEST_F(ScreenImageTest, AnImageThatCannotBeWrittenOrReadLeavesTheScreenAsItIs) {
         EXPECT_EQ(TakeSent(), Goto(1, 1) + Colour(0, 14, 0) + "ok") << c.What;
         EXPECT_EQ(Cells(HostScreen(), 1, 1, 3), "okx") << c.What;
         EXPECT_EQ(dir.Has("Screen.Ans"), c.FileLeft) << c.What;
+        const std::string log = dir.Has("VORNERR.LOG") ? dir.Read("VORNERR.LOG") : "";
+        if (*c.Logged == '\0')
+            EXPECT_EQ(log, "") << c.What;
+        else
+            EXPECT_TRUE(log.ends_with(c.Logged) && log.find('\n') == log.size() - 1) << c.What << ": " << log;
         std::filesystem::remove("Screen.Ans");
+        std::filesystem::remove("VORNERR.LOG");
         EXPECT_TRUE(dir.Names().empty()) << c.What;
     }
 }

@@ -1,4 +1,5 @@
 #include "door/text.h"
+#include "door/text_file.h"
 
 #include <sys/stat.h>
 

@@ -12,6 +12,7 @@
 
 #include "door/session.h"
 #include "door/text.h"
+#include "door/text_file.h"
 #include "platform/cp437.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "door/session.h"
 #include "door/status.h"
 #include "door/text.h"
+#include "door/text_file.h"
 #include "platform/colours.h"
 #include "platform/files.h"
 #include "platform/host.h"

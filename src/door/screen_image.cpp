@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/commandline.h"
+#include "door/error_log.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "platform/files.h"
@@ -29,15 +30,25 @@ bool FitsScreen(int left, int top, int right, int bottom) {
            bottom <= ScreenRows;
 }
 
+// Only another program can have changed a file the call wrote and holds.
+bool Garbled(const std::string& path) {
+    LogDataError(path, "the screen image is no longer the one saved; the screen is not put back", 0);
+    return false;
+}
+
 // The image as it lies in the file, checked: a rectangle of the screen and exactly its
 // cells, so that a torn or foreign file is never taken for one.
 bool ReadImage(const std::string& path, ScreenImage& image) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.size() < HeaderSize) return false;
+    if (const FileResult read = ReadWholeFile(path, bytes); !read) {
+        LogDataError(path, "the screen image cannot be read back; the screen is not put back", read.Error);
+        return false;
+    }
+    if (bytes.size() < HeaderSize) return Garbled(path);
     image.Left = bytes[0], image.Top = bytes[1], image.Right = bytes[2], image.Bottom = bytes[3];
-    if (!FitsScreen(image.Left, image.Top, image.Right, image.Bottom)) return false;
+    if (!FitsScreen(image.Left, image.Top, image.Right, image.Bottom)) return Garbled(path);
     const size_t cells = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height());
-    if (bytes.size() != HeaderSize + 2 * cells) return false;
+    if (bytes.size() != HeaderSize + 2 * cells) return Garbled(path);
     image.Cells.resize(cells);
     for (size_t i = 0; i < cells; ++i) image.Cells[i] = Cell{bytes[HeaderSize + 2 * i], bytes[HeaderSize + 2 * i + 1]};
     return true;
@@ -134,7 +145,10 @@ void SaveScreenImage(int left, int top, int right, int bottom, std::string_view 
     // A file left by a call that ended in the middle goes first, whatever its modes; the
     // new one appears whole or not at all, so a crash cannot leave a torn image.
     std::remove(path.c_str());
-    if (ReplaceFile(path, bytes, ReplaceMode::Any)) Door.ImagesSaved.push_back(path);
+    if (const FileResult written = ReplaceFile(path, bytes, ReplaceMode::Any); written)
+        Door.ImagesSaved.push_back(path);
+    else
+        LogDataError(path, "the screen image cannot be written; the screen will not be put back", written.Error);
 }
 
 void RestoreScreenImage(std::string_view name) {

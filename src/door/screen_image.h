@@ -4,8 +4,9 @@
 //
 // Image files are written beside the node's drop file, so that nodes sharing one data
 // directory never paint each other's screens, and a file is only ever put back by the
-// call that saved it. A file that cannot be written or read back is not reported: the
-// screen concerned stays as it is and the activity goes on.
+// call that saved it. A file that cannot be written or read back goes to the error log
+// alone: the screen concerned stays as it is and the activity goes on, for the caller
+// loses nothing but a repaint.
 //
 // The file: left, top, right and bottom as one byte each (1-based), then the cells row by
 // row from the top, each row from the left, each cell its character byte and its

@@ -1,15 +1,9 @@
 #include "door/text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/wholefile.h"
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -114,55 +108,10 @@ std::string TodayText() {
     return text;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::vector<uint8_t> whole;
-    const bool read = !path.empty() && ReadWholeFile(path, whole);
-    bytes.assign(whole.begin(), whole.end());
-    return read;
-}
-
-bool FileExists(std::string_view name) {
-    if (name.empty()) return false;
-    std::string path = FindFile("", name);
-    if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    return regular;
-}
-
 std::string TrimBlanks(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     size_t begin = 0, end = text.size();
     while (begin < end && blank(text[begin])) ++begin;
     while (end > begin && blank(text[end - 1])) --end;
     return std::string(text.substr(begin, end - begin));
-}
-
-bool ReadTextLines(const std::string& path, size_t maxLines, std::vector<std::string>& lines) {
-    lines.clear();
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) return false;
-    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte-order mark
-    std::string line;
-    bool open = false;  // a line has begun and not yet ended
-    for (; i < bytes.size() && lines.size() < maxLines; ++i) {
-        const char c = bytes[i];
-        if (c == 26) break;
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            // CR LF and LF CR are one line end each.
-            const char other = c == '\r' ? '\n' : '\r';
-            if (i + 1 < bytes.size() && bytes[i + 1] == other) ++i;
-            continue;
-        }
-        open = true;
-        if (line.size() < MaxText) line += c;
-    }
-    if (open && lines.size() < maxLines) lines.push_back(line);
-    return true;
 }

@@ -12,6 +12,7 @@
 #include "door/startup.h"
 #include "door/status.h"
 #include "door/text.h"
+#include "door/text_file.h"
 #include "records/config.h"
 #include "records/data_lock.h"
 #include "game/game_actions.h"

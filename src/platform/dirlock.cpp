@@ -76,13 +76,17 @@ bool SetLock(short type, off_t byte) {
 short LockType(LockMode mode) { return mode == LockMode::Exclusive ? F_WRLCK : F_RDLCK; }
 
 // A try that failed: another node is in the way, or the lock cannot be had at all.
-LockTry Refused() {
+LockTry Unusable(int error, int* why) {
+    if (why) *why = error != 0 ? error : EIO;
+    return LockTry::Unusable;
+}
+
+LockTry Refused(int* why) {
     const int error = errno;
     // EINTR: a signal came in the middle; the next try will tell.
     if (error == EAGAIN || error == EACCES || error == EINTR) return LockTry::HeldElsewhere;
     AbandonLockTry();
-    errno = error;
-    return LockTry::Unusable;  // EBADF (a lock file this node may only read), ENOLCK ...
+    return Unusable(error, why);  // EBADF (a lock file this node may only read), ENOLCK ...
 }
 
 // Who holds byte against a lock of the given type. The descriptor this process holds
@@ -102,27 +106,23 @@ off_t TurnMarkByte(int slot) { return TurnMarkFirstByte + slot; }
 
 }  // namespace
 
-LockTry TryLockDirectory(LockMode mode) {
+LockTry TryLockDirectory(LockMode mode, int* why) {
     if (Held.Depth > 0) {
-        if (mode == LockMode::Exclusive && Held.Mode == LockMode::Shared) {
-            errno = EDEADLK;
-            return LockTry::Unusable;
-        }
+        if (mode == LockMode::Exclusive && Held.Mode == LockMode::Shared) return Unusable(EDEADLK, why);
         ++Held.Depth;
         return LockTry::Taken;
     }
-    if (!OpenIfNeeded()) return LockTry::Unusable;
+    if (!OpenIfNeeded()) return Unusable(errno, why);
     if (Held.ReadOnly && mode == LockMode::Exclusive) {
         CloseIfUnused();
-        errno = EACCES;  // as opening it for writing said
-        return LockTry::Unusable;
+        return Unusable(EACCES, why);  // as opening it for writing said
     }
     // A node that may only read the file cannot stand in the line; it only ever shares.
     if (!Held.InLine && !Held.ReadOnly) {
-        if (!SetLock(F_WRLCK, LineByte)) return Refused();
+        if (!SetLock(F_WRLCK, LineByte)) return Refused(why);
         Held.InLine = true;
     }
-    if (!SetLock(LockType(mode), LockByte)) return Refused();
+    if (!SetLock(LockType(mode), LockByte)) return Refused(why);
     if (Held.InLine) SetLock(F_UNLCK, LineByte);
     Held.InLine = false;
     Held.Depth = 1;

@@ -29,15 +29,16 @@ enum class LockMode : uint8_t { Shared, Exclusive };
 enum class LockTry : uint8_t {
     Taken,         // the lock is held now (or was already, in a mode that covers this one)
     HeldElsewhere, // another node holds it in a mode that excludes this one
-    Unusable,      // the lock file cannot be opened or locked at all; errno says why
+    Unusable,      // the lock file cannot be opened or locked at all
 };
 
 // One try that never blocks. Taking the lock again while it is held nests: each Taken
 // needs its UnlockDirectory. An exclusive lock covers a shared one inside it; a shared
 // one cannot grow into an exclusive one (two readers doing so would wait for each other
-// for ever), so that is refused as Unusable, with errno EDEADLK. HeldElsewhere may leave
-// this node in the line: the tries go on, or AbandonLockTry leaves it.
-LockTry TryLockDirectory(LockMode mode);
+// for ever), so that is refused as Unusable (EDEADLK). HeldElsewhere may leave this node
+// in the line: the tries go on, or AbandonLockTry leaves it. When Unusable, why gets the
+// system's error number that says why.
+LockTry TryLockDirectory(LockMode mode, int* why = nullptr);
 
 // Gives up a wait that did not end in Taken: out of the line. Does nothing while the
 // lock is held.

@@ -11,13 +11,11 @@
 
 namespace {
 
-// A descriptor closed when it goes out of scope, leaving errno as the failure set it.
+// A descriptor closed when it goes out of scope.
 struct OpenFile {
     int Fd = -1;
     ~OpenFile() {
-        const int error = errno;
         if (Fd >= 0) close(Fd);
-        errno = error;
     }
 };
 
@@ -48,70 +46,61 @@ long long RecordFileSize(const std::string& path) {
     return static_cast<long long>(st.st_size);
 }
 
-long long ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8_t> record) {
+FileResult ReadRecordAt(const std::string& path, uint64_t offset, std::span<uint8_t> record) {
     std::fill(record.begin(), record.end(), uint8_t{0});
     OpenFile file{OpenRegular(path, O_RDONLY)};
-    if (file.Fd < 0) return -1;
-    size_t done = 0;
-    while (done < record.size()) {
-        if (FileStepFails(FileStep::Read)) return -1;
+    if (file.Fd < 0) return StepFailed();
+    FileResult read;
+    while (read.Bytes < static_cast<long long>(record.size())) {
+        const size_t done = static_cast<size_t>(read.Bytes);
+        if (FileStepFails(FileStep::Read)) return StepFailed();
         ssize_t n = pread(file.Fd, record.data() + done, record.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
+        if (n < 0) return StepFailed();
         if (n == 0) break;
-        done += static_cast<size_t>(n);
+        read.Bytes += n;
     }
-    return static_cast<long long>(done);
+    return read;
 }
 
-bool WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record, size_t* written) {
-    size_t done = 0;
-    if (written) *written = 0;
+FileResult WriteRecordAt(const std::string& path, uint64_t offset, std::span<const uint8_t> record) {
     OpenFile file{OpenRegular(path, O_WRONLY)};
-    if (file.Fd < 0) return false;
+    if (file.Fd < 0) return StepFailed();
     struct stat st{};
-    if (fstat(file.Fd, &st) != 0) return false;
-    if (offset > static_cast<uint64_t>(st.st_size)) {
-        errno = EINVAL;
-        return false;
-    }
-    const bool whole = WriteAllAt(file.Fd, offset, record, done);
-    if (written) *written = done;
-    return whole;
+    if (fstat(file.Fd, &st) != 0) return StepFailed();
+    if (offset > static_cast<uint64_t>(st.st_size)) return StepFailed(EINVAL);
+    return WriteAllAt(file.Fd, offset, record);
 }
 
-bool CreateRecordFile(const std::string& path, std::span<const uint8_t> record) {
-    if (FileStepFails(FileStep::Create)) return false;
+FileResult CreateRecordFile(const std::string& path, std::span<const uint8_t> record) {
+    if (FileStepFails(FileStep::Create)) return StepFailed();
     OpenFile file{OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL)};
-    if (file.Fd < 0) return false;
-    size_t done = 0;
-    if (WriteAllAt(file.Fd, 0, record, done)) return true;
-    const int error = errno;
-    unlink(path.c_str());
-    errno = error;
-    return false;
+    if (file.Fd < 0) return StepFailed();
+    const FileResult written = WriteAllAt(file.Fd, 0, record);
+    if (!written) unlink(path.c_str());
+    return written;
 }
 
-bool CutRecordFile(const std::string& path, uint64_t size) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+FileResult CutRecordFile(const std::string& path, uint64_t size) {
+    if (path.empty()) return StepFailed(ENOENT);
+    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0) return StepFailed();
+    return {};
 }
 
-bool WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes, size_t& done) {
-    done = 0;
-    while (done < bytes.size()) {
-        if (FileStepFails(FileStep::Write)) return false;
+FileResult WriteAllAt(int fd, uint64_t offset, std::span<const uint8_t> bytes) {
+    FileResult written;
+    const auto failed = [&written](int error) {
+        written.Error = error;
+        return written;
+    };
+    while (written.Bytes < static_cast<long long>(bytes.size())) {
+        const size_t done = static_cast<size_t>(written.Bytes);
+        if (FileStepFails(FileStep::Write)) return failed(StepFailed().Error);
         ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+        if (n < 0) return failed(StepFailed().Error);
+        if (n == 0) return failed(ENOSPC);
+        written.Bytes += n;
     }
-    return true;
+    return written;
 }

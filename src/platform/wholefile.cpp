@@ -16,12 +16,6 @@
 
 namespace {
 
-// errno as the failure left it, whatever the clean-up after it does.
-struct KeepErrno {
-    int Error = errno;
-    ~KeepErrno() { errno = Error; }
-};
-
 std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -155,76 +149,64 @@ std::vector<TemporaryFile> FindTemporaries(const std::string& directory) {
     return found;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    if (FileStepFails(FileStep::Read)) return false;
+    if (FileStepFails(FileStep::Read)) return StepFailed();
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return StepFailed();
+    FileResult got;
     struct stat st{};
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        ok = false;
-    }
-    if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd, &st) != 0)
+        got = StepFailed();
+    else if (!S_ISREG(st.st_mode))
+        got = StepFailed(EINVAL);
+    else
+        bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[4096];
-    while (ok) {
+    while (got) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) got = StepFailed();
         if (n <= 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    KeepErrno keep;
     close(fd);
-    return ok;
+    got.Bytes = static_cast<long long>(bytes.size());
+    return got;
 }
 
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode mode) {
+FileResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode mode) {
     struct stat old{};
     const bool replacing = stat(path.c_str(), &old) == 0;
     if (replacing) {
-        if (mode == ReplaceMode::NewOnly) {
-            errno = EEXIST;
-            return false;
-        }
-        if (!S_ISREG(old.st_mode)) {
-            errno = EINVAL;
-            return false;
-        }
-        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+        if (mode == ReplaceMode::NewOnly) return StepFailed(EEXIST);
+        if (!S_ISREG(old.st_mode)) return StepFailed(EINVAL);
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return StepFailed();
     }
     const std::string temporary = TemporaryNameFor(path);
     // A new file is left to the umask; one that replaces another stays the door's alone
     // until it has the old one's group and mode, which may be narrower than the umask's.
     int fd = CreateTemporary(temporary, replacing ? 0600 : 0666);
-    if (fd < 0) return false;
-    size_t written = 0;
-    bool ok = WriteAllAt(fd, 0, bytes, written);
-    if (ok && replacing) ok = TakeOverOwnership(fd, old);
-    if (ok && FileStepFails(FileStep::Sync)) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    {
-        KeepErrno keep;
-        if (close(fd) != 0 && ok) {
-            keep.Error = errno;
-            ok = false;
-        }
+    if (fd < 0) return StepFailed();
+    FileResult written = WriteAllAt(fd, 0, bytes);
+    if (written && replacing && !TakeOverOwnership(fd, old)) written = StepFailed();
+    if (written && FileStepFails(FileStep::Sync)) written = StepFailed();
+    if (written && fsync(fd) != 0) written = StepFailed();
+    if (close(fd) != 0 && written) written = StepFailed();
+    if (written && !MoveIntoPlace(temporary, path, mode)) written = StepFailed();
+    if (!written) {
+        unlink(temporary.c_str());
+        return written;
     }
-    if (ok && MoveIntoPlace(temporary, path, mode)) {
-        SyncDirectoryOf(path);
-        return true;
-    }
-    KeepErrno keep;
-    unlink(temporary.c_str());
-    return false;
+    SyncDirectoryOf(path);
+    return written;
 }
 
-bool DeleteFile(const std::string& path) {
-    if (FileStepFails(FileStep::Delete)) return false;
+FileResult DeleteFile(const std::string& path) {
+    if (FileStepFails(FileStep::Delete)) return StepFailed();
     // A read-only file is kept, as DOS keeps it, though the directory would let it go.
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    if (unlink(path.c_str()) != 0) return false;
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return StepFailed();
+    if (unlink(path.c_str()) != 0) return StepFailed();
     SyncDirectoryOf(path);
-    return true;
+    return {};
 }

@@ -1,8 +1,8 @@
 // Files that are only ever read and written whole. A file is replaced by writing the new
 // content to a temporary file beside it, syncing that, and renaming it over the old one:
 // at every moment the file is either wholly the old or wholly the new, so a crash or a
-// full disk never leaves it torn or empty. Where an operation fails, errno says why and
-// nothing has changed.
+// full disk never leaves it torn or empty. Where an operation fails, its result says why
+// and nothing has changed.
 #pragma once
 #include <sys/types.h>
 
@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_result.h"
+
 // The whole content of a regular file.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+FileResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 enum class ReplaceMode : uint8_t {
     NewOnly,  // the file must not exist: one that has appeared meanwhile is never written over
@@ -25,10 +27,10 @@ enum class ReplaceMode : uint8_t {
 // (umask 002) can share it. An existing file keeps its mode and, where the door may give
 // it, its group; a door run as root keeps its owner too. One the door may not write to
 // is left alone even where the directory would allow the rename.
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode mode);
+FileResult ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, ReplaceMode mode);
 
 // Removes the file; a read-only one is kept.
-bool DeleteFile(const std::string& path);
+FileResult DeleteFile(const std::string& path);
 
 // The temporary name ReplaceFile writes to before the rename, beside the file: hidden,
 // never equal, in any letter case, to the name of a file the door keeps, and naming the

@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "door/startup.h"
 #include "door/text.h"
+#include "door/text_file.h"
 #include "platform/cp437.h"
 #include "records/config.h"
 #include "records/game_record.h"

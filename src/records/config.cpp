@@ -1,9 +1,9 @@
 #include "records/config.h"
 
-#include <cerrno>
 
 #include "door/error_log.h"
 #include "door/text.h"
+#include "door/text_file.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 
@@ -58,8 +58,8 @@ void ReadConfiguration() {
         LogDataError(ConfigurationFileTitle, "not found; every setting counts as 0", 0);
     else if (file.State == DataFileState::Damaged)
         LogDataError(ConfigurationFileTitle, file.Problem + "; every setting counts as 0", 0);
-    else if (!ReadTextLines(file.Path, 8, lines))
-        LogDataError(ConfigurationFileTitle, "cannot be read; every setting counts as 0", errno);
+    else if (const FileResult read = ReadTextLines(file.Path, 8, lines); !read)
+        LogDataError(ConfigurationFileTitle, "cannot be read; every setting counts as 0", read.Error);
     int32_t value[8] = {};  // a missing file or line counts as 0
     for (size_t i = 0; i < lines.size(); ++i) value[i] = LineValue(lines[i], i + 1);
     Config.MaxIdleDays = static_cast<uint8_t>(value[0] & 0xFF);

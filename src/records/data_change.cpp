@@ -1,6 +1,5 @@
 #include "records/data_change.h"
 
-#include <cerrno>
 #include <string>
 
 #include "door/input.h"
@@ -13,14 +12,14 @@
 
 namespace {
 
-bool TakeBack(const UndoStep& undo) {
+FileResult TakeBack(const UndoStep& undo) {
     switch (undo.Do) {
         case UndoStep::Action::PutBack: return ReplaceFile(undo.Path, undo.Bytes, ReplaceMode::Any);
         case UndoStep::Action::Remove: return DeleteFile(undo.Path);
         case UndoStep::Action::WriteAt: return WriteRecordAt(undo.Path, undo.Offset, undo.Bytes);
         case UndoStep::Action::CutTo: return CutRecordFile(undo.Path, undo.Offset);
     }
-    return false;
+    return StepFailed(EINVAL);
 }
 
 void EndUnderWay(DataChange& change) {
@@ -36,7 +35,8 @@ void EndUnderWay(DataChange& change) {
 }  // namespace
 
 DataChange::DataChange(ChangeReport report, StuckNotice whileStuck) : Report(report) {
-    switch (WaitForDataLock(LockMode::Exclusive, whileStuck)) {
+    int why = 0;
+    switch (WaitForDataLock(LockMode::Exclusive, whileStuck, &why)) {
         case LockWait::Held: Locked = true; break;
         case LockWait::Busy:
             Failure = ChangeFailure::Busy;
@@ -44,7 +44,7 @@ DataChange::DataChange(ChangeReport report, StuckNotice whileStuck) : Report(rep
             break;
         case LockWait::Unusable:
             // No change is ever made without the lock.
-            FailDataChange(*this, ChangeFailure::CannotWrite, LockFileTitle, "the lock file cannot be used", errno);
+            FailDataChange(*this, ChangeFailure::CannotWrite, LockFileTitle, "the lock file cannot be used", why);
             break;
     }
     ++Door.DataChangesUnderWay;
@@ -66,7 +66,8 @@ bool FinishDataChange(DataChange& change) {
     const bool whole = ChangeGoesOn(change);
     if (!whole) {
         for (auto undo = change.Undo.rbegin(); undo != change.Undo.rend(); ++undo)
-            if (!TakeBack(*undo)) LogDataError(undo->File, "could not be put back as it was", errno);
+            if (const FileResult back = TakeBack(*undo); !back)
+                LogDataError(undo->File, "could not be put back as it was", back.Error);
     }
     change.Undo.clear();
     EndUnderWay(change);

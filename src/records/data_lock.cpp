@@ -61,7 +61,7 @@ void PauseBeforeTry(int attempt) {
 
 void ResetDataLockState() { LockStuck = false; }
 
-LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck) {
+LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck, int* why) {
     // Waiting with a change under way, or with the lock held shared, could end the call
     // half-way or wait for this node itself.
     assert(Door.DataChangesUnderWay == 0 || DirectoryLocked());
@@ -72,7 +72,7 @@ LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck) {
     const uint32_t start = ReadTicks();
     bool told = false;  // whileStuck has run
     for (int attempt = 0;; ++attempt) {
-        switch (TryLockDirectory(mode)) {
+        switch (TryLockDirectory(mode, why)) {
             case LockTry::Taken:
                 LockStuck = false;
                 return LockWait::Held;

@@ -13,7 +13,7 @@ constexpr double LockWaitSeconds = 10;
 enum class LockWait : uint8_t {
     Held,      // the lock is held: ReleaseDataLock gives it back
     Busy,      // another node held it all the wait long; the error log says which
-    Unusable,  // the lock file cannot be opened or locked; errno says why
+    Unusable,  // the lock file cannot be opened or locked
 };
 
 // Tries without blocking, pausing between tries in the door's own wait, and watches
@@ -21,9 +21,10 @@ enum class LockWait : uint8_t {
 // call may end here, which is why a change waits before it is under way. Given
 // whileStuck, the wait never gives up: once the lock has been held elsewhere for
 // LockWaitSeconds the stuck lock is logged and whileStuck runs (to tell the caller),
-// and the tries go on until the lock is had or the call ends.
+// and the tries go on until the lock is had or the call ends. When Unusable, why gets the
+// system's error number that says why.
 using StuckNotice = void (*)();
-LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck = nullptr);
+LockWait WaitForDataLock(LockMode mode, StuckNotice whileStuck = nullptr, int* why = nullptr);
 void ReleaseDataLock();
 // A new call's start: no read has yet found the lock stuck.
 void ResetDataLockState();

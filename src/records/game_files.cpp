@@ -27,13 +27,13 @@ SlotStatus ReadGame(int slot, GameRecord& game, std::string* problem) {
     DataFileLookup file = LookUpDataFile("", GameFileName(slot));
     if (file.State == DataFileState::Missing) return SlotStatus::Free;
     if (file.State == DataFileState::Damaged) return damaged(file.Problem);
-    long long got = ReadRecordAt(file.Path, 0, bytes);
-    if (got < 0) {
-        if (errno == ENOENT) return SlotStatus::Free;  // deleted since it was looked up
-        return damaged(std::string("cannot be read: ") + std::strerror(errno));
+    const FileResult got = ReadRecordAt(file.Path, 0, bytes);
+    if (!got) {
+        if (got.Error == ENOENT) return SlotStatus::Free;  // deleted since it was looked up
+        return damaged(std::string("cannot be read: ") + std::strerror(got.Error));
     }
     game = UnpackGame(bytes);
-    if (got < static_cast<long long>(GameRecordSize)) return damaged("shorter than a game record");
+    if (got.Bytes < static_cast<long long>(GameRecordSize)) return damaged("shorter than a game record");
     if (!GameIsSound(game)) return damaged("not a sound game record");
     return SlotStatus::Game;
 }
@@ -75,8 +75,8 @@ bool FindSlotFile(DataChange& change, int slot, DataFileLookup& file, std::vecto
         FailDataChange(change, ChangeFailure::CannotWrite, name, "the game file has gone", ENOENT);
         return false;
     }
-    if (!ReadWholeFile(file.Path, old)) {
-        FailDataChange(change, ChangeFailure::Damaged, name, "cannot be read", errno);
+    if (const FileResult read = ReadWholeFile(file.Path, old); !read) {
+        FailDataChange(change, ChangeFailure::Damaged, name, "cannot be read", read.Error);
         return false;
     }
     return true;
@@ -89,8 +89,9 @@ bool WriteGame(DataChange& change, int slot, const GameRecord& game) {
     DataFileLookup file;
     std::vector<uint8_t> old;
     if (!FindSlotFile(change, slot, file, old)) return false;
-    if (!ReplaceFile(file.Path, PackGame(game), ReplaceMode::Any)) {
-        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be written", errno);
+    if (const FileResult written = ReplaceFile(file.Path, PackGame(game), ReplaceMode::Any); !written) {
+        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be written",
+                       written.Error);
         return false;
     }
     AddUndo(change, {UndoStep::Action::PutBack, GameFileName(slot), file.Path, std::move(old), 0});
@@ -106,9 +107,10 @@ bool CreateGameFile(DataChange& change, int slot, const GameRecord& game) {
         return false;
     }
     const std::string path = PathForWriting("", name);
-    if (file.State == DataFileState::Present || !ReplaceFile(path, PackGame(game), ReplaceMode::NewOnly)) {
-        FailDataChange(change, ChangeFailure::CannotWrite, name, "the new game could not be made",
-                       file.State == DataFileState::Present ? EEXIST : errno);
+    const FileResult made = file.State == DataFileState::Present ? StepFailed(EEXIST)
+                                                                 : ReplaceFile(path, PackGame(game), ReplaceMode::NewOnly);
+    if (!made) {
+        FailDataChange(change, ChangeFailure::CannotWrite, name, "the new game could not be made", made.Error);
         return false;
     }
     AddUndo(change, {UndoStep::Action::Remove, name, path, {}, 0});
@@ -120,8 +122,9 @@ bool DeleteGame(DataChange& change, int slot) {
     DataFileLookup file;
     std::vector<uint8_t> old;
     if (!FindSlotFile(change, slot, file, old)) return false;
-    if (!DeleteFile(file.Path)) {
-        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be deleted", errno);
+    if (const FileResult deleted = DeleteFile(file.Path); !deleted) {
+        FailDataChange(change, ChangeFailure::CannotWrite, GameFileName(slot), "the game could not be deleted",
+                       deleted.Error);
         return false;
     }
     AddUndo(change, {UndoStep::Action::PutBack, GameFileName(slot), file.Path, std::move(old), 0});

@@ -50,9 +50,9 @@ bool FindHistoryFile(DataChange& change, std::string& path) {
 // The first caller ever: the file is made with his record as its only one.
 bool CreateHistoryFile(DataChange& change, const PlayerRecord& record) {
     const std::string path = PathForWriting("", HistoryFileName);
-    if (!CreateRecordFile(path, PackPlayer(record))) {
+    if (const FileResult made = CreateRecordFile(path, PackPlayer(record)); !made) {
         FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the history file could not be made",
-                       errno);
+                       made.Error);
         return false;
     }
     AddUndo(change, {UndoStep::Action::Remove, HistoryFileTitle, path, {}, 0});
@@ -87,8 +87,8 @@ bool ScanPlayerNames(SearchFailure& failure, const std::string& path, Visit visi
     for (uint32_t first = 0; first < count; first += SearchBlock) {
         const uint32_t records = std::min(SearchBlock, count - first);
         block.assign(size_t{records} * PlayerRecordSize, 0);
-        if (ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block) < 0)
-            return Fail(failure, "cannot be read", errno);
+        if (const FileResult read = ReadRecordAt(path, uint64_t{first} * PlayerRecordSize, block); !read)
+            return Fail(failure, "cannot be read", read.Error);
         for (uint32_t i = 0; i < records; ++i) {
             const auto at = block.begin() + static_cast<std::ptrdiff_t>(size_t{i} * PlayerRecordSize);
             const size_t length = std::min<size_t>(at[PlayerNameAt], NameLength);
@@ -122,8 +122,9 @@ bool FindCallerRecord(SearchFailure& failure, uint32_t& index) {
     if (file.State == DataFileState::Damaged) return Fail(failure, file.Problem, 0);
     if (CallerRecordIndex < PlayerCount()) {
         PlayerRecordBytes bytes{};
-        if (ReadRecordAt(file.Path, uint64_t{CallerRecordIndex} * PlayerRecordSize, bytes) < 0)
-            return Fail(failure, "cannot be read", errno);
+        if (const FileResult read = ReadRecordAt(file.Path, uint64_t{CallerRecordIndex} * PlayerRecordSize, bytes);
+            !read)
+            return Fail(failure, "cannot be read", read.Error);
         if (NamesMatch(UnpackPlayer(bytes).PlayerName, StoredName(Door.UserName))) {
             index = CallerRecordIndex;
             return true;
@@ -154,9 +155,9 @@ PlayerRecord CallerWithoutRecord() {
 // read without the lock); a file that cannot be read fails.
 bool ReadFoundRecord(SearchFailure& failure, uint32_t index, PlayerRecord& record) {
     PlayerRecordBytes bytes{};
-    const long long got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
-    if (got < 0 && errno != ENOENT) return Fail(failure, "cannot be read", errno);
-    if (got != static_cast<long long>(PlayerRecordSize)) return false;
+    const FileResult got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
+    if (!got && got.Error != ENOENT) return Fail(failure, "cannot be read", got.Error);
+    if (!got || got.Bytes != static_cast<long long>(PlayerRecordSize)) return false;
     record = UnpackPlayer(bytes);
     return true;
 }
@@ -177,9 +178,9 @@ uint32_t PlayerCount() {
 bool ReadPlayerRecord(uint32_t index, PlayerRecord& record, int* error) {
     DataRead read;
     PlayerRecordBytes bytes{};
-    long long got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
-    if (got != static_cast<long long>(PlayerRecordSize)) {
-        if (error) *error = got < 0 ? errno : 0;
+    const FileResult got = ReadRecordAt(HistoryFilePath(), uint64_t{index} * PlayerRecordSize, bytes);
+    if (!got || got.Bytes != static_cast<long long>(PlayerRecordSize)) {
+        if (error) *error = got.Error;
         record = PlayerRecord{};
         return false;
     }
@@ -199,24 +200,23 @@ bool WritePlayerRecord(DataChange& change, uint32_t index, const PlayerRecord& r
     }
     // What the write covers, kept before it is made, to be put back should the change fail.
     PlayerRecordBytes old{};
-    const long long there = ReadRecordAt(path, offset, old);
-    if (there < 0) {
-        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
+    const FileResult there = ReadRecordAt(path, offset, old);
+    if (!there) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", there.Error);
         return false;
     }
     UndoStep putBack{UndoStep::Action::WriteAt, HistoryFileTitle, path,
-                     std::vector<uint8_t>(old.begin(), old.begin() + there), offset};
+                     std::vector<uint8_t>(old.begin(), old.begin() + there.Bytes), offset};
     UndoStep cutBack{UndoStep::Action::CutTo, HistoryFileTitle, path, {}, static_cast<uint64_t>(size)};
     const bool grows = offset + PlayerRecordSize > static_cast<uint64_t>(size);
-    size_t written = 0;
-    const bool whole = WriteRecordAt(path, offset, PackPlayer(record), &written);
-    const int error = errno;
+    const FileResult written = WriteRecordAt(path, offset, PackPlayer(record));
     // The undo runs last to first: the bytes go back, then the file is cut to its old size.
-    if (grows && (whole || written > 0)) AddUndo(change, std::move(cutBack));
-    if (there > 0 && (whole || written > 0)) AddUndo(change, std::move(putBack));
-    if (!whole) {
+    const bool touched = written || written.Bytes > 0;
+    if (grows && touched) AddUndo(change, std::move(cutBack));
+    if (there.Bytes > 0 && touched) AddUndo(change, std::move(putBack));
+    if (!written) {
         FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle, "the player's record could not be written",
-                       error);
+                       written.Error);
         return false;
     }
     return true;
@@ -313,8 +313,8 @@ bool RemovePlayerRecord(DataChange& change, uint32_t index) {
     std::string path;
     if (!FindHistoryFile(change, path)) return false;
     std::vector<uint8_t> old;
-    if (!ReadWholeFile(path, old)) {
-        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", errno);
+    if (const FileResult read = ReadWholeFile(path, old); !read) {
+        FailDataChange(change, ChangeFailure::Damaged, HistoryFileTitle, "cannot be read", read.Error);
         return false;
     }
     const size_t count = old.size() / PlayerRecordSize;
@@ -326,11 +326,11 @@ bool RemovePlayerRecord(DataChange& change, uint32_t index) {
     std::vector<uint8_t> rest(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(count * PlayerRecordSize));
     const auto at = rest.begin() + static_cast<std::ptrdiff_t>(size_t{index} * PlayerRecordSize);
     rest.erase(at, at + PlayerRecordSize);
-    const bool done = rest.empty() ? DeleteFile(path) : ReplaceFile(path, rest, ReplaceMode::Any);
+    const FileResult done = rest.empty() ? DeleteFile(path) : ReplaceFile(path, rest, ReplaceMode::Any);
     if (!done) {
         FailDataChange(change, ChangeFailure::CannotWrite, HistoryFileTitle,
                        rest.empty() ? "the history file could not be deleted" : "the history file could not be written",
-                       errno);
+                       done.Error);
         return false;
     }
     AddUndo(change, {UndoStep::Action::PutBack, HistoryFileTitle, path, std::move(old), 0});

@@ -35,9 +35,9 @@ StoredDate ReadLastMaintenanceDate(std::string& date, std::string& problem) {
         return StoredDate::Damaged;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file.Path, bytes)) {
-        if (errno == ENOENT) return StoredDate::Missing;  // deleted since it was looked up
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+    if (const FileResult read = ReadWholeFile(file.Path, bytes); !read) {
+        if (read.Error == ENOENT) return StoredDate::Missing;  // deleted since it was looked up
+        problem = std::string("cannot be read: ") + std::strerror(read.Error);
         return StoredDate::Damaged;
     }
     bool sound = bytes.size() >= MaintenanceRecordSize && bytes[0] == DateLength;
@@ -63,15 +63,15 @@ bool WriteMaintenanceDate(DataChange& change, const std::string& today) {
     const bool present = file.State == DataFileState::Present;
     const std::string path = present ? file.Path : PathForWriting("", MaintenanceFileTitle);
     std::vector<uint8_t> old;
-    if (present && !ReadWholeFile(path, old)) {
-        FailDataChange(change, ChangeFailure::Damaged, MaintenanceFileTitle, "cannot be read", errno);
+    if (const FileResult read = present ? ReadWholeFile(path, old) : FileResult{}; !read) {
+        FailDataChange(change, ChangeFailure::Damaged, MaintenanceFileTitle, "cannot be read", read.Error);
         return false;
     }
     std::vector<uint8_t> record{static_cast<uint8_t>(DateLength)};
     record.insert(record.end(), today.begin(), today.end());
-    if (!ReplaceFile(path, record, ReplaceMode::Any)) {
+    if (const FileResult written = ReplaceFile(path, record, ReplaceMode::Any); !written) {
         FailDataChange(change, ChangeFailure::CannotWrite, MaintenanceFileTitle, "the date could not be written",
-                       errno);
+                       written.Error);
         return false;
     }
     if (present)

@@ -136,11 +136,11 @@ bool WriteTableFile(const char* name, const std::string& bytes) {
         return false;
     }
     const std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (ReplaceFile(file.Path, content, ReplaceMode::Any)) return true;
-    const int error = errno;
+    const FileResult written = ReplaceFile(file.Path, content, ReplaceMode::Any);
+    if (written) return true;
     LogDataError(name, file.ThroughLink ? "the table could not be written to " + file.Path
                                         : std::string("the table could not be written"),
-                 error);
+                 written.Error);
     return false;
 }
 
@@ -168,10 +168,11 @@ bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
         DataFileLookup file = LookUpDataFile("", HistoryFileTitle);
         if (file.State == DataFileState::Missing) return false;
         problem = file.Problem;
-        if (file.State == DataFileState::Present && !ReadWholeFile(file.Path, bytes)) {
-            if (errno == ENOENT) return false;  // deleted since it was looked up
+        const FileResult got = file.State == DataFileState::Present ? ReadWholeFile(file.Path, bytes) : FileResult{};
+        if (!got) {
+            if (got.Error == ENOENT) return false;  // deleted since it was looked up
             problem = "cannot be read";
-            error = errno;
+            error = got.Error;
         }
     }
     if (!problem.empty()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/text.h"
+#include "door/text_file.h"
 #include "platform/dirlock.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
@@ -88,8 +89,8 @@ void CheckConfiguration() {
     }
     if (file.State == DataFileState::Damaged) return FileProblem("VORN.CFG", file.Problem);
     std::vector<std::string> lines;
-    if (!ReadTextLines(file.Path, 8, lines))
-        return FileProblem("VORN.CFG", std::string("cannot be read: ") + std::strerror(errno));
+    if (const FileResult read = ReadTextLines(file.Path, 8, lines); !read)
+        return FileProblem("VORN.CFG", std::string("cannot be read: ") + std::strerror(read.Error));
     for (size_t i = lines.size(); i < 3; ++i)
         Problem("VORN.CFG", "no line " + std::to_string(i + 1) + " (" + Settings[i].What + "), so it counts as 0",
                 "add it");

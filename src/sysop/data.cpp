@@ -1,7 +1,6 @@
 #include "sysop/data.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "door/text.h"
@@ -45,9 +44,9 @@ HistoryView ViewHistory() {
     history.State = file.State;
     history.Problem = file.Problem;
     if (file.State != DataFileState::Present) return history;
-    if (!ReadWholeFile(file.Path, history.Bytes)) {
+    if (const FileResult read = ReadWholeFile(file.Path, history.Bytes); !read) {
         history.State = DataFileState::Damaged;
-        history.Problem = std::string("cannot be read: ") + std::strerror(errno);
+        history.Problem = std::string("cannot be read: ") + std::strerror(read.Error);
         return history;
     }
     const size_t count = history.Bytes.size() / PlayerRecordSize;

@@ -277,11 +277,12 @@ int RunSysop(const std::vector<std::string>& arguments, ToolOutput& output, bool
 }
 
 ToolRead::ToolRead() {
-    switch (WaitForDataLock(LockMode::Shared)) {
+    int why = 0;
+    switch (WaitForDataLock(LockMode::Shared, nullptr, &why)) {
         case LockWait::Held: Locked = true; break;
         case LockWait::Busy: Stuck = true; break;  // the error log's line has said it
         case LockWait::Unusable:
-            Warn(std::string(LockFileTitle) + " cannot be used (" + std::strerror(errno) + "): read without the lock");
+            Warn(std::string(LockFileTitle) + " cannot be used (" + std::strerror(why) + "): read without the lock");
             break;
     }
 }
