@@ -16,6 +16,9 @@
 #include "door/text.h"
 #include "records/config.h"
 #include "records/data_change.h"
+#include "records/game_files.h"
+#include "platform/dirlock.h"
+#include "door/output.h"
 #include "game/game_actions.h"
 #include "platform/filefaults.h"
 #include "platform/line.h"
@@ -379,17 +382,69 @@ TEST_F(DataCall, AnEndOfTheCallDuringTheScreenOfAChangeFindsItComplete) {
     }
 }
 
-#ifndef NDEBUG
-TEST(DataChangeUnderWay, NoEndOfTheCallMayRunInsideIt) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    StartDoorForTest(false, ColorAnsiDisplay);
-    EXPECT_DEATH(
-        {
-            DataChange change;
-            DoorTerminate();
-        },
-        "DataChangesUnderWay");
+// Two games changed by one change, as a turn that ends a game and settles it would.
+class ChangeUnderWay : public ::testing::Test {
+protected:
+    ScratchDirectory dir;
+    const std::string Before4 = RunningGame("Bob Stone", "Ann Lee", 1, 30);
+    const std::string Before3 = RunningGame("Ann Lee", "Bob Stone", 2, 25);
+    GameRecord After4, After3;
+    ChangeUnderWay() {
+        dir.Write("VORN4.DAT", Before4);
+        dir.Write("VORN3.DAT", Before3);
+        StartDoorForTest(true, ColorAnsiDisplay);
+        ReadGame(4, After4);
+        After4.Wager = 60;
+        ReadGame(3, After3);
+        After3.Wager = 50;
+    }
+    std::string LogText() const { return dir.Has("VORNERR.LOG") ? dir.Read("VORNERR.LOG") : ""; }
+    static std::string FileBytes(const GameRecord& game) {
+        const auto bytes = PackGame(game);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+// The caller hangs up while a change is under way: the send that finds it gives up, the
+// change goes on to its end, and the call ends then.
+TEST_F(ChangeUnderWay, AnEndASendFindsWaitsUntilTheChangeIsComplete) {
+    DataChange change(ChangeReport::Quiet);
+    ASSERT_TRUE(WriteGame(change, 4, After4));
+    FakeLine().Accepting = false;
+    FakeLine().Carrier = false;
+    EXPECT_FALSE(EndsProgram([] { DoorWrite("Saving your turn", true); }));
+    EXPECT_FALSE(EndsProgram([] { DoorWrite("more", true); }));
+    ASSERT_TRUE(WriteGame(change, 3, After3));
+    const size_t sent = FakeLine().Sent.size();
+    EXPECT_TRUE(EndsProgram([&] { FinishDataChange(change); }));
+    EXPECT_EQ(FakeLine().Sent.size(), sent);  // nothing more for a caller who has gone
+    EXPECT_EQ(dir.Read("VORN4.DAT"), FileBytes(After4));
+    EXPECT_EQ(dir.Read("VORN3.DAT"), FileBytes(After3));
+    EXPECT_EQ(LogText(), "");
 }
-#endif
+
+// With no change under way the same hang-up ends the call at once.
+TEST_F(ChangeUnderWay, OutsideAChangeTheSendEndsTheCallAtOnce) {
+    FakeLine().Accepting = false;
+    FakeLine().Carrier = false;
+    EXPECT_TRUE(EndsProgram([] { DoorWrite("Saving your turn", true); }));
+    EXPECT_EQ(Door.HeldEnd, nullptr);
+}
+
+// An end that comes inside a change all the same (a wait inside one, which the door never
+// makes) takes the change back and says so in the error log.
+TEST_F(ChangeUnderWay, AnEndThatCannotBeHeldUndoesTheChange) {
+    EXPECT_TRUE(EndsProgram([&] {
+        DataChange change(ChangeReport::Quiet);
+        ASSERT_TRUE(WriteGame(change, 4, After4));
+        DoorTerminate();
+    }));
+    EXPECT_EQ(dir.Read("VORN4.DAT"), Before4);
+    EXPECT_EQ(dir.Read("VORN3.DAT"), Before3);
+    EXPECT_TRUE(LogText().ends_with(": the call ended inside a change of the data files; the change is undone\n"))
+        << LogText();
+    EXPECT_EQ(Door.DataChangesUnderWay, 0);
+    EXPECT_FALSE(DirectoryLocked());
+}
 
 }  // namespace

@@ -174,8 +174,15 @@ bool ComCarrier() {
 
 namespace {
 
+// The caller has gone in the middle of a send: the call ends, or, inside a change of the
+// data files, the send gives up and the end waits for the change to be complete.
+void LoseCallerInSend() {
+    if (!HoldEndDuringChange(Door.LostCallerHandler)) DoorEndCallBy(Door.LostCallerHandler);
+}
+
 // The bytes as they go on the line.
 void SendOnLine(std::string_view bytes) {
+    if (Door.HeldEnd) return;  // the caller has gone; the end waits for a change
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t done = 0;
     uint32_t start = ReadTicks();
@@ -188,14 +195,14 @@ void SendOnLine(std::string_view bytes) {
             start = ReadTicks();  // the 60 seconds are for a line that takes nothing
             // A caller who keeps up never lets the door wait, and the waits are where
             // signals are acted on; a long send must not keep them waiting.
-            if (HostCheckSignals() && !Door.Ending && !ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
+            if (HostCheckSignals() && !Door.Ending && !ComCarrier()) return LoseCallerInSend();
             continue;
         }
         // Once the call is ending, what the line will not take at once is dropped.
         if (Door.Ending) return;
-        if (!ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
+        if (!ComCarrier()) return LoseCallerInSend();
         if (result == LineSendResult::Gone) return;  // carrier not watched: nobody to send to
-        if (TimeElapsed(start, 60)) DoorEndCallBy(Door.LostCallerHandler);
+        if (TimeElapsed(start, 60)) return LoseCallerInSend();
         // Room on the line says nothing about CTS, which only the clock can bring.
         if (clear)
             HostWaitToSend();

@@ -44,24 +44,11 @@ std::string TwoFieldName(const std::string& first, const std::string& second, si
 // past it, or more hexadecimal digits than fill it, count as a number beyond the range
 // of every field, of its sign. Anything that is no number is 0, as ever.
 int64_t WideNumber(std::string_view text) {
-    constexpr int64_t Beyond = int64_t{1} << 40;
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    const bool hexadecimal = i < text.size() && text[i] == '$';
-    if (hexadecimal) ++i;
-    int64_t magnitude = 0;
-    size_t digits = 0;
-    for (; i < text.size(); ++i, ++digits) {
-        const int digit = hexadecimal ? HexDigit(text[i]) : text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1;
-        if (digit < 0) break;
-        magnitude = std::min(magnitude * (hexadecimal ? 16 : 10) + digit, Beyond);
-    }
-    if (digits == 0 || i < text.size()) return 0;
+    const NumberScan scan = ScanNumber(text, 8, NumberScan::Beyond);
+    if (scan.Digits == 0 || scan.End < text.size()) return 0;
     // Eight hexadecimal digits fill the width, as the rule reads them: $FFFFFFFF is -1.
-    if (hexadecimal && digits <= 8) return NumberValue(text);
-    return negative ? -magnitude : magnitude;
+    if (scan.Hexadecimal && scan.PastAt == NumberScan::NotPast) return NumberValue(text);
+    return scan.Negative ? -scan.Magnitude : scan.Magnitude;
 }
 
 // A drop file's number held to the range of its field: a number past it is the nearest

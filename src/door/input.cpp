@@ -1,9 +1,11 @@
 #include "door/input.h"
 
 #include <cassert>
+#include <utility>
 
 #include "door/clock.h"
 #include "door/comport.h"
+#include "door/error_log.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startup.h"
@@ -21,12 +23,31 @@ void WaitForAnyKey(uint32_t start, double seconds) {
     while (!AnyKeyWaiting() && !TimeElapsed(start, seconds) && ComCarrier()) HostWait();
 }
 
+// Only a wait inside a change could get here with one under way, and no change waits: a
+// fault of the door's own, which the log tells the operator of. The change is undone as
+// the program ends, so that no file is left half changed.
+void CheckNoChangeUnderWay() {
+    if (Door.DataChangesUnderWay == 0) return;
+    LogProblem("the call ended inside a change of the data files; the change is undone");
+}
+
 }  // namespace
+
+bool HoldEndDuringChange(EndOfCall handler) {
+    if (Door.DataChangesUnderWay == 0) return false;
+    if (!Door.HeldEnd) Door.HeldEnd = handler ? handler : EndProgram;
+    return true;
+}
+
+void TakeHeldEnd() {
+    if (Door.DataChangesUnderWay > 0 || !Door.HeldEnd) return;
+    DoorEndCallBy(std::exchange(Door.HeldEnd, nullptr));
+}
 
 // Out of the lock's line before any pause, so that no other node waits behind a call
 // that is going.
 void DoorBeginCallEnd() {
-    assert(Door.DataChangesUnderWay == 0 && !DirectoryLocked());
+    CheckNoChangeUnderWay();
     Door.Ending = true;
     AbandonLockTry();
     if (const Procedure last = Door.EndOfCallHandler) {
@@ -45,6 +66,7 @@ char DoorReadUpperKey() { return AsciiUpper(static_cast<char>(DoorReadKey())); }
 uint8_t DoorReadKey() {
     // A caller who leaves a key alone must never hold up another node.
     assert(!DirectoryLockInUse());
+    TakeHeldEnd();
     for (;;) {
         const uint32_t start = ReadTicks();
         for (;;) {
@@ -66,6 +88,7 @@ uint8_t DoorReadKey() {
 
 uint8_t DoorWaitKey() {
     assert(!DirectoryLockInUse());
+    TakeHeldEnd();
     Door.ExtendedKey = false;
     if (Door.LocalMode) return LocalReadKey();
     const uint32_t start = ReadTicks();

@@ -21,6 +21,12 @@ void DoorWaitReturn();
 using EndOfCall = void (*)();
 [[noreturn]] void DoorEndCallBy(EndOfCall handler);
 
+// A change of the data files is never cut in half. While one is under way, an end that a
+// send finds is held instead (true: the send gives up and the change goes on to its
+// end); TakeHeldEnd, at the change's end and before every key wait, then ends the call.
+bool HoldEndDuringChange(EndOfCall handler);
+void TakeHeldEnd();
+
 // The door's own ends of a call.
 // What every end after the display choice does first: out of the lock's line, then the
 // game's last word (the tables for the BBS). Also for an end the game makes itself.

@@ -7,6 +7,7 @@
 #include "door/comport.h"
 #include "door/session.h"
 #include "door/status.h"
+#include "door/error_log.h"
 #include "door/text.h"
 #include "door/text_file.h"
 #include "platform/colours.h"
@@ -168,9 +169,11 @@ void DoorShowFile(std::string_view name) {
         return;
     }
     DoorGotoXY(1, 1);
-    // The whole file, whatever its size; one that cannot be read after all shows nothing.
+    // The whole file, whatever its size; one that cannot be read after all shows nothing,
+    // and the operator learns why from the error log.
     std::string block;
-    ReadFileBytes(FindFile("", name), block);
+    if (const FileResult read = ReadFileBytes(FindFile("", name), block); !read)
+        LogDataError(name, "cannot be read; nothing of it was shown", read.Error);
     // Ctrl-Z ends a DOS text file: what an ANSI editor keeps behind it (its SAUCE
     // record of title, artist and fonts) is not part of the picture.
     block.resize(std::min(block.size(), block.find('\x1a')));

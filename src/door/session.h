@@ -85,8 +85,10 @@ struct DoorSession {
 
     // Changes of the data files under way. None may be cut in half, so nothing that ends
     // the call can run while this is above 0: the file work of a change shows nothing
-    // and waits for nothing.
+    // and waits for nothing. An end that a send finds meanwhile (the caller gone) is
+    // held here and taken once the change is complete.
     int DataChangesUnderWay = 0;
+    Procedure HeldEnd = nullptr;
 };
 
 extern DoorSession Door;

@@ -1,5 +1,6 @@
 #include "door/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -12,37 +13,45 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ParseNumber(std::string_view text, int bits, int32_t& value, size_t& stop) {
-    const int64_t limit = bits == 16 ? 32767 : 2147483647;
+NumberScan ScanNumber(std::string_view text, size_t maxHexDigits, int64_t decimalMost) {
+    NumberScan scan;
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t magnitude = 0;
-    size_t digits = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) scan.Negative = text[i++] == '-';
     if (i < text.size() && text[i] == '$') {
+        scan.Hexadecimal = true;
         ++i;
-        const size_t maxDigits = bits == 16 ? 4 : 8;
-        for (; i < text.size() && HexDigit(text[i]) >= 0; ++i, ++digits) {
-            if (digits == maxDigits) break;
-            magnitude = magnitude * 16 + HexDigit(text[i]);
-        }
-        // Hexadecimal fills the whole width: $FFFF is -1 as a 16-bit number.
-        const int64_t span = int64_t{1} << bits;
-        if (magnitude > limit) magnitude -= span;
-    } else {
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            int64_t next = magnitude * 10 + (text[i] - '0');
-            if (next > limit + (negative ? 1 : 0)) break;
-            magnitude = next;
-        }
     }
-    if (digits == 0 || i < text.size()) {
-        stop = i + 1;
-        value = 0;
+    const int base = scan.Hexadecimal ? 16 : 10;
+    const int64_t most = decimalMost + (scan.Negative ? 1 : 0);  // -2147483648 is a number, 2147483648 is not
+    for (; i < text.size(); ++i, ++scan.Digits) {
+        const int digit = scan.Hexadecimal ? HexDigit(text[i]) : text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1;
+        if (digit < 0) break;
+        const int64_t next = scan.Magnitude * base + digit;
+        const bool past = scan.Hexadecimal ? scan.Digits == maxHexDigits : next > most;
+        if (past && scan.PastAt == NumberScan::NotPast) scan.PastAt = i;
+        scan.Magnitude = std::min(next, NumberScan::Beyond);
+    }
+    scan.End = i;
+    return scan;
+}
+
+bool ParseNumber(std::string_view text, int bits, int32_t& value, size_t& stop) {
+    const int64_t limit = bits == 16 ? 32767 : 2147483647;
+    const NumberScan scan = ScanNumber(text, bits == 16 ? 4 : 8, limit);
+    value = 0;
+    if (scan.PastAt != NumberScan::NotPast) {
+        stop = scan.PastAt + 1;
         return false;
     }
-    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    if (scan.Digits == 0 || scan.End < text.size()) {
+        stop = scan.End + 1;
+        return false;
+    }
+    int64_t magnitude = scan.Magnitude;
+    // Hexadecimal fills the whole width: $FFFF is -1 as a 16-bit number.
+    if (scan.Hexadecimal && magnitude > limit) magnitude -= int64_t{1} << bits;
+    value = static_cast<int32_t>(scan.Negative ? -magnitude : magnitude);
     stop = 0;
     return true;
 }

@@ -6,6 +6,23 @@
 
 constexpr size_t MaxText = 255;
 
+// A number as the number rule reads it, before any range applies: leading blanks, an
+// optional sign, then decimal digits, or "$" and hexadecimal ones, read up to the first
+// character that is none. PastAt is where the digits first went past the range: the
+// (maxHexDigits + 1)th hexadecimal digit, or the decimal digit that took the magnitude
+// past decimalMost (one more for a negative number). The magnitude stops growing at Beyond.
+struct NumberScan {
+    static constexpr int64_t Beyond = int64_t{1} << 40;
+    static constexpr size_t NotPast = static_cast<size_t>(-1);
+    bool Negative = false;
+    bool Hexadecimal = false;
+    int64_t Magnitude = 0;
+    size_t Digits = 0;
+    size_t End = 0;            // 0-based: where reading stopped
+    size_t PastAt = NotPast;   // 0-based
+};
+NumberScan ScanNumber(std::string_view text, size_t maxHexDigits, int64_t decimalMost);
+
 // The number rule: leading blanks skipped, then an optional sign and decimal digits, or
 // "$" and hexadecimal digits, making up the whole rest of the text. On success value
 // holds the number; otherwise stop is the 1-based position where reading stopped.

@@ -1,5 +1,6 @@
 #include "records/data_change.h"
 
+#include <exception>
 #include <string>
 
 #include "door/input.h"
@@ -20,6 +21,13 @@ FileResult TakeBack(const UndoStep& undo) {
         case UndoStep::Action::CutTo: return CutRecordFile(undo.Path, undo.Offset);
     }
     return StepFailed(EINVAL);
+}
+
+void TakeBackAll(DataChange& change) {
+    for (auto undo = change.Undo.rbegin(); undo != change.Undo.rend(); ++undo)
+        if (const FileResult back = TakeBack(*undo); !back)
+            LogDataError(undo->File, "could not be put back as it was", back.Error);
+    change.Undo.clear();
 }
 
 void EndUnderWay(DataChange& change) {
@@ -50,7 +58,12 @@ DataChange::DataChange(ChangeReport report, StuckNotice whileStuck) : Report(rep
     ++Door.DataChangesUnderWay;
 }
 
-DataChange::~DataChange() { EndUnderWay(*this); }
+// A change the program's end cuts short (a fault: no change waits or ends the call) is
+// taken back rather than left half made.
+DataChange::~DataChange() {
+    if (UnderWay && std::uncaught_exceptions() > 0) TakeBackAll(*this);
+    EndUnderWay(*this);
+}
 
 void FailDataChange(DataChange& change, ChangeFailure failure, std::string_view file, std::string_view what,
                     int error) {
@@ -64,13 +77,10 @@ void AddUndo(DataChange& change, UndoStep undo) { change.Undo.push_back(std::mov
 
 bool FinishDataChange(DataChange& change) {
     const bool whole = ChangeGoesOn(change);
-    if (!whole) {
-        for (auto undo = change.Undo.rbegin(); undo != change.Undo.rend(); ++undo)
-            if (const FileResult back = TakeBack(*undo); !back)
-                LogDataError(undo->File, "could not be put back as it was", back.Error);
-    }
+    if (!whole) TakeBackAll(change);
     change.Undo.clear();
     EndUnderWay(change);
+    TakeHeldEnd();
     if (change.Report == ChangeReport::Tell) TellChangeFailure(change);
     return whole;
 }
