@@ -21,6 +21,7 @@
 #include "records/config.h"
 #include "records/game_files.h"
 #include "records/game_record.h"
+#include "game/daily_maintenance.h"
 #include "records/maintenance.h"
 #include "records/player_record.h"
 

@@ -24,6 +24,7 @@
 #include "platform/line.h"
 #include "records/game_results.h"
 #include "records/history.h"
+#include "game/daily_maintenance.h"
 #include "records/maintenance.h"
 #include "records/statistics.h"
 #include "support/call.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/data_problem.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"

@@ -29,6 +29,7 @@
 #include "records/game_results.h"
 #include "records/history.h"
 #include "records/leftovers.h"
+#include "game/daily_maintenance.h"
 #include "records/maintenance.h"
 #include "records/statistics.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/clock.h"
+#include "door/data_problem.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "play/board_screen.h"

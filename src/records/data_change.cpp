@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "door/data_problem.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
@@ -90,27 +91,4 @@ void TellChangeFailure(const DataChange& change) {
         ShowFilesBusy();
     else if (!ChangeGoesOn(change))
         ShowDataFileError(change.FailedFile, change.Failure == ChangeFailure::Damaged ? "DAMAGED" : "cannot be written");
-}
-
-void ShowFilesBusy() {
-    DoorClearScreen();
-    DoorGotoXY(15, 3);
-    DoorWriteColor(0, 12, 1, "The game files are busy - Try again later!", true);
-    DoorWaitReturn();
-}
-
-void ShowDataFileError(std::string_view file, std::string_view state) {
-    DoorClearScreen();
-    WriteDataFileError(file, state);
-    DoorWaitReturn();
-}
-
-void ReportDamagedFile(std::string_view file, std::string_view why, int error) {
-    LogDataError(file, why, error);
-    ShowDataFileError(file, "DAMAGED");
-}
-
-void WriteDataFileError(std::string_view file, std::string_view state) {
-    DoorGotoXY(15, 3);
-    DoorWriteColor(0, 12, 1, "ERROR - " + std::string(file) + " " + std::string(state) + " - Inform SysOp!", true);
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "door/data_problem.h"
 #include "door/session.h"
 #include "door/startup.h"
 #include "door/text.h"

@@ -29,16 +29,6 @@ std::string MaintenanceToday();
 // ahead of today's is one of the century before (99 comes before 00).
 bool MaintenanceDue(std::string_view stored, std::string_view today);
 
-// Called once at start-up: clears the screen, and runs the maintenance when the date has
-// moved on. A missing MAINT.DAT is made with today's date and nothing is aged. The date
-// is looked at and today written in one change, before any game is touched: of nodes
-// starting at once one runs the maintenance, and the others find it done.
-void CheckDailyMaintenance();
-
-// The pass over the game slots, with its messages and pauses. Each game's day is a
-// change of its own, decided on the game as it is inside that change; the messages and
-// pauses come between the changes.
-void RunDailyMaintenance();
 
 // The parts of the maintenance, for a run without a caller (the sysop's tool), which
 // shows its own lines and makes no pauses.

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "door/data_problem.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/text.h"
@@ -179,7 +180,7 @@ bool ReadAllPlayers(bool display, std::vector<PlayerRecord>& players) {
         LogDataError(HistoryFileTitle, problem, error);
         if (display) {
             DoorClearScreen();
-            WriteDataFileError(HistoryFileTitle, "DAMAGED");
+            WriteDataFileError(HistoryFileTitle, "DAMAGED");  // the table's own screen waits for the Return
         }
         return false;
     }
