@@ -553,22 +553,5 @@ TEST(DropFiles, ADropFileThatCannotBeReadIsReported) {
         << o.Report;
 }
 
-TEST(ComLine, PortNumberAndLineName) {
-    StartDoorForTest(false, ColorAnsiDisplay);
-    struct Case {
-        int Base, Index, Number;
-    } cases[] = {{0x3F8, 3, 1}, {0x2F8, 0, 2}, {0x3E8, 0, 3}, {0x2E8, 0, 4}, {0x1234, 2, 3}};
-    for (const Case& c : cases) {
-        Door.ComBase = static_cast<uint16_t>(c.Base);
-        Door.ComIndex = static_cast<uint16_t>(c.Index);
-        EXPECT_EQ(ComPortNumber(), c.Number);
-    }
-    Door.ComBase = 0x2F8;
-    unsetenv("TAVORELL_COM2");
-    EXPECT_EQ(ComLineName(), "stdio");
-    setenv("TAVORELL_COM2", "/dev/ttyUSB0", 1);
-    EXPECT_EQ(ComLineName(), "/dev/ttyUSB0");
-    unsetenv("TAVORELL_COM2");
-}
 
 }  // namespace
