@@ -10,6 +10,7 @@
 #include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
+#include "support/text.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ protected:
 };
 
 std::string Slot(int n) { return (n < 10 ? " " : "") + std::to_string(n) + " - "; }
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST_F(JoinCall, TwentyFiveFreeSlotsArePagedTenTenAndFive) {
     Ann(100);

@@ -16,17 +16,12 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "support/text.h"
 #include "support/turn_call.h"
 
 namespace {
 
 const std::string TurnSaved = TurnSavedBytes();
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST_F(TurnCall, BearingOffTheLastCheckerWinsPlainGammonOrBackgammon) {
     struct Case {
@@ -240,8 +235,7 @@ TEST_F(TurnCall, DecliningAForfeitOrAcceptingADoublePlaysOn) {
         CallResult call = CallSteps("Ann Lee", {6, 5}, steps);
         EXPECT_TRUE(call.Ended);
         EXPECT_EQ(Cells(call.Snapshots.at(0), 18, 12, 1), "\xAE") << c.What;
-        TestGame saved = SavedTurn(moving, 2, "65", 2);
-        saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+        TestGame saved = AfterAnnsMove(SavedTurn(moving, 2, "65", 2));
         EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
         if (!c.Shown.empty()) {
             EXPECT_NE(call.Sent.find(c.Shown), std::string::npos) << c.What;
