@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "platform/line.h"
 #include "support/call.h"
+#include "support/painted_screen.h"
 #include "support/screens.h"
 
 namespace {
@@ -34,23 +35,6 @@ std::string NextLineBytes(int row, bool lastOfHalf = false) {
     return s + Goto(11, row);
 }
 
-// Text in every colour over the whole text area, drawn for the caller too.
-void PaintScreen() {
-    for (int row = 1; row <= 23; ++row) {
-        DoorGotoXY(1, row);
-        DoorWriteColor(row % 8, 15 - row % 16, 0, std::string(30, static_cast<char>('A' + row)), false);
-        DoorWriteColor(0, 7, 0, std::string(19, ' '), false);
-        DoorWriteColor(row % 3, 9, row % 2, std::string(30, static_cast<char>('a' + row)), false);
-    }
-    DoorGotoXY(5, 20);
-}
-
-std::vector<Cell> TextArea(const LocalScreen& screen) {
-    std::vector<Cell> looks = Looks(screen);
-    looks.resize(23 * 80);
-    return looks;
-}
-
 class ChatTest : public ::testing::Test {
 protected:
     ScratchDirectory dir;
@@ -69,13 +53,7 @@ protected:
     // The chat over the painted screen; afterwards both sides have the screen back.
     void Chat() {
         DoorChat();
-        const LocalScreen& after = HostScreen();
-        EXPECT_EQ(after.Cells, before.Cells);
-        EXPECT_EQ(after.Column, before.Column);
-        EXPECT_EQ(after.Row, before.Row);
-        if (!Door.LocalMode) {
-            EXPECT_EQ(TextArea(CallerView(FakeLine().Sent)), TextArea(after));
-        }
+        ExpectScreenPutBack(before, "");
         EXPECT_TRUE(dir.Names().empty());  // the image is gone
         EXPECT_TRUE(Door.SysopKeysEnabled);
     }

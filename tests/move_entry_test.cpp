@@ -65,8 +65,7 @@ TEST_F(MoveEntryCall, KeysAndMovesTheRulesRefuse) {
     const std::string end = ClearPrompt() + Colour(0, 15, 0) + "          Play This Move (Y/n)?" + ClearPrompt() +
                             Colour(0, 15, 0) + "           Send a Note (y/N)?" + TurnSavedBytes();
     EXPECT_NE(call.Sent.find(end), std::string::npos);
-    TestGame saved = SavedTurn(Running(1), 2, "65", 2);
-    saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+    TestGame saved = AfterAnnsMove(SavedTurn(Running(1), 2, "65", 2));
     EXPECT_EQ(Slot(), GameBytes(saved));
 }
 

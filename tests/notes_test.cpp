@@ -18,20 +18,6 @@ class NoteCall : public TurnCall {};
 const std::string From = ClearPrompt() + Colour(0, 14, 0) + "From: ";
 const std::string Prompt = "   Enter your text [3 Lines Maximum, Blank Line To Send.]:";
 
-std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
-TestGame AfterAnnsMove(TestGame game) {
-    game.Board[24] = 1, game.Board[18] = 1, game.Board[13] = 4, game.Board[8] = 4;
-    return game;
-}
-TestGame AfterBobsMove(TestGame game) {
-    game.Board[1] = -1, game.Board[7] = -1, game.Board[12] = -4, game.Board[17] = -4;
-    return game;
-}
-
 TEST_F(NoteCall, ANoteOfUpToThreeLinesGoesWithTheTurn) {
     const std::vector<std::string> move{"x", "r", "m", "h", "y"};
     struct Case {

@@ -35,20 +35,6 @@ const std::vector<std::string> AnnMoves{"x", "r", "m", "h", "y", "\r", "x"};
 // Bob's 1 to 7 and 12 to 17.
 const std::vector<std::string> BobMoves{"a", "g", "l", "q", "y", "\r", "x"};
 
-std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
-TestGame AfterAnnsMove(TestGame game) {
-    game.Board[24] = 1, game.Board[18] = 1, game.Board[13] = 4, game.Board[8] = 4;
-    return game;
-}
-TestGame AfterBobsMove(TestGame game) {
-    game.Board[1] = -1, game.Board[7] = -1, game.Board[12] = -4, game.Board[17] = -4;
-    return game;
-}
-
 TEST_F(TurnMenuCall, TheFirstDoubleDoublesTheStakeAndHandsTheCubeOver) {
     const TestGame game = Running(1);
     Put(game);

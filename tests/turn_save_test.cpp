@@ -172,8 +172,7 @@ TEST_F(TurnEdges, ASaveThatMeetsABusyLockWaitsForItAndSavesTheTurn) {
     EXPECT_NE(call.Sent.find(ClearPrompt() + Colour(0, 12, 1) + Busy + ClearPrompt() + Colour(0, 14, 0) +
                              "Your Turn Is Saved..."),
               std::string::npos);
-    TestGame saved = SavedTurn(game, 2, "65", 2);
-    saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+    TestGame saved = AfterAnnsMove(SavedTurn(game, 2, "65", 2));
     EXPECT_EQ(Slot(), GameBytes(saved));
     const std::string log = dir.Read("VORNERR.LOG");
     EXPECT_NE(log.find("VORN.LCK: held by another node for more than 10 seconds; still waiting for it"),
