@@ -23,12 +23,6 @@ std::string StandingsLine(const std::string& name, int points) {
     return "   " + name + std::string(36 - name.size(), ' ') + std::to_string(points) + "\r\n";
 }
 
-bool ScreenShows(const LocalScreen& screen, const std::string& text) {
-    for (int row = 1; row <= 25; ++row)
-        if (RowText(screen, row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 class CallEnd : public TurnCall {};
 
 TEST_F(CallEnd, EveryEndOfTheCallLeavesTheTablesAsItLeftThePoints) {

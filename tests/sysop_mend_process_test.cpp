@@ -17,7 +17,6 @@
 
 namespace {
 
-const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
 const std::string Ann = PlayerBytes("Ann Lee", 90);
 const std::string Bob = PlayerBytes("Bob Stone", 90);
 
@@ -242,35 +241,14 @@ TEST(SysopTables, TheFourTablesWrittenNow) {
     EXPECT_FALSE(dir.Has("VORNERR.LOG"));
 }
 
-// Ann's game with Bob in slot 1, her move, with the roll 6 and 5 kept from a turn given
-// back before, so that the real door plays a known roll.
-void LayOutTurn(const ScratchDirectory& dir) {
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
-    dir.Write("VORN.CFG", Settings);
-    dir.Write("MAINT.DAT", MaintainedToday());
-    dir.Write("VORNHIST.DAT", Ann + Bob);
-    dir.Write("VORNBRD.ANS", "the board picture");
-    TestGame game;
-    game.Player2 = "Bob Stone";
-    game.State = 1;
-    game.MoveText[0] = "Dice 6 5";
-    dir.Write("VORN1.DAT", GameBytes(game));
-}
-
-void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps) {
-    for (const auto& [keys, shown] : steps) {
-        if (!keys.empty()) door.Type(keys);
-        ASSERT_TRUE(door.ReadUntil(shown)) << shown;
-    }
-}
-
 TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsRoll) {
     ScratchDirectory dir;
-    LayOutTurn(dir);
+    LayOutAnnsTurn(dir);
     const std::string beforeTurn = dir.Read("VORN1.DAT");
     DoorProcess door;
     StartDoor(door, {dir.Path(), {"-S"}});
-    Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}});
+    ASSERT_NO_FATAL_FAILURE(
+        Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}}));
     ASSERT_EQ(dir.Read("VORN1.DAT").at(72), 8);  // in use while she moves
     const auto during = dir.DataFiles();
     const std::string taking = "a caller is taking his turn in game 1 now (process " + std::to_string(door.Child) +
@@ -307,9 +285,9 @@ TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsR
     // The door plays that roll: 24 to 18 and 13 to 8 are a 6 and a 5.
     DoorProcess again;
     StartDoor(again, {dir.Path(), {"-S"}});
-    Play(again, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}, {"m", "From:"},
-                 {"xr", "From:"}, {"mh", "Play This Move"}, {"y", "Send a Note"}, {"\r", "Your Turn Is Saved"},
-                 {"x", "Quit to BBS"}});
+    ASSERT_NO_FATAL_FAILURE(Play(again, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"},
+                                         {"1\r", "[M]ove"}, {"m", "From:"}, {"xr", "From:"}, {"mh", "Play This Move"},
+                                         {"y", "Send a Note"}, {"\r", "Your Turn Is Saved"}, {"x", "Quit to BBS"}}));
     again.Type("q");
     EXPECT_TRUE(ExitedWithZero(again.Wait()));
     const std::string saved = dir.Read("VORN1.DAT");

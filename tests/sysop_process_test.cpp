@@ -34,7 +34,6 @@ pid_t EndedProcess() {
     return child;
 }
 
-const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
 
 // A directory the door would find sound: Ann Lee and Bob Stone in a game of Ann's move,
 // and Cy Odd, who has lost all his points and has not called since.
