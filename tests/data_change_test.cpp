@@ -33,7 +33,7 @@ namespace {
 const std::string Bob = PlayerBytes("Bob Stone", 500);
 
 std::string ErrorLine(const std::string& file, const std::string& state) {
-    return Clear() + Goto(15, 3) + Colour(0, 12, 1) + "ERROR - " + file + " " + state + " - Inform SysOp!\r\n" +
+    return Clear() + Goto(15, 3) + BlinkingLightRed + "ERROR - " + file + " " + state + " - Inform SysOp!\r\n" +
            Goto(26, 23);
 }
 

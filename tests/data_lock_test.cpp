@@ -118,12 +118,12 @@ TEST_F(LockCall, ANodeStuckInAChangeMakesEveryChangeBusyAndWritesNothing) {
         EXPECT_EQ(Cells(screen, 15, 3, Busy.size()), Busy);
         EXPECT_EQ(AttrAt(screen, 15, 3), Attr(0, 12, 1));
     }
-    EXPECT_NE(call.Sent.find(Clear() + Goto(15, 3) + Colour(0, 12, 1) + Busy + "\r\n" + Goto(26, 23)),
+    EXPECT_NE(call.Sent.find(Clear() + Goto(15, 3) + BlinkingLightRed + Busy + "\r\n" + Goto(26, 23)),
               std::string::npos);
     for (const char* screen : {"Initialized!", "Initializing"}) EXPECT_EQ(call.Sent.find(screen), std::string::npos);
     // The lists and the games are read all the same: the first read waited out the lock,
     // the others did not wait again; each change waited its ten seconds.
-    EXPECT_NE(call.Sent.find("Bob Stone" + Colour(0, 12, 0) + " vs "), std::string::npos);
+    EXPECT_NE(call.Sent.find("Bob Stone" + LightRed + " vs "), std::string::npos);
     EXPECT_GE(call.Ticks, static_cast<uint32_t>(40 * 18.2));
     EXPECT_LT(call.Ticks, static_cast<uint32_t>(60 * 18.2));
     const std::vector<std::string> log = SplitAtLineFeeds(dir.Read("VORNERR.LOG"));

@@ -29,9 +29,9 @@ const std::string F1 = "\x1bOP";
 
 std::string BoxBytes() {
     const std::string edge(35, '\xCD');
-    return Goto(22, 11) + Colour(0, 14, 0) + "\xC9" + edge + "\xBB" + Goto(22, 12) + Colour(0, 14, 0) + "\xBA" +
-           Colour(0, 15, 0) + " SysOp jumped to DOS - Please wait " + Colour(0, 14, 0) + "\xBA" + Goto(22, 13) +
-           Colour(0, 14, 0) + "\xC8" + edge + "\xBC";
+    return Goto(22, 11) + Yellow + "\xC9" + edge + "\xBB" + Goto(22, 12) + Yellow + "\xBA" +
+           White + " SysOp jumped to DOS - Please wait " + Yellow + "\xBA" + Goto(22, 13) +
+           Yellow + "\xC8" + edge + "\xBC";
 }
 
 std::string PadTo80(std::string text) {

@@ -169,7 +169,7 @@ TEST_F(TurnEdges, ASaveThatMeetsABusyLockWaitsForItAndSavesTheTurn) {
     ASSERT_EQ(call.Snapshots.size(), 1u);
     EXPECT_EQ(Cells(call.Snapshots[0], 25, 22, Busy.size()), Busy);
     EXPECT_EQ(AttrAt(call.Snapshots[0], 25, 22), Attr(0, 12, 1));
-    EXPECT_NE(call.Sent.find(ClearPrompt() + Colour(0, 12, 1) + Busy + ClearPrompt() + Colour(0, 14, 0) +
+    EXPECT_NE(call.Sent.find(ClearPrompt() + BlinkingLightRed + Busy + ClearPrompt() + Yellow +
                              "Your Turn Is Saved..."),
               std::string::npos);
     TestGame saved = AfterAnnsMove(SavedTurn(game, 2, "65", 2));

@@ -118,5 +118,5 @@ inline TestGame SavedTurn(TestGame game, int state, const std::string& roll, int
 
 // What the caller is sent once his turn is on disk.
 inline std::string TurnSavedBytes() {
-    return ClearPrompt() + Colour(0, 14, 0) + "Your Turn Is Saved..." + Colour(0, 15, 0) + "Press a Key.\r\n";
+    return ClearPrompt() + Yellow + "Your Turn Is Saved..." + White + "Press a Key.\r\n";
 }
