@@ -43,15 +43,6 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 // A real drop file kept beside the project, or empty when the checkout has none.
 std::string RealDropFile(const std::string& name) { return FileBytes(std::string(TAVORELL_DROPFILES) + "/" + name); }
 
-std::string Door32Sys(const std::string& software) {
-    std::string text;
-    for (const std::string& line : {std::string("2"), std::to_string(SocketHandle), std::string("38400"), software,
-                                    std::string("7"), std::string("ANN LEE"), std::string("annie"),
-                                    std::string("100"), std::string("60"), std::string("1"), std::string("2")})
-        text += line + "\r\n";
-    return text;
-}
-
 // How the BBS hands the door its caller.
 enum class Handover { StandardIo, Socket, SerialLine };
 
@@ -69,9 +60,11 @@ struct Recipe {
 std::vector<Recipe> Recipes() {
     return {
         {"Synchronet with DOOR32.SYS", {"`/usr/share/tavorell/door32.sh %n`"}, "/usr/share/tavorell/door32.sh %n",
-         "%n", "dir", "DOOR32.SYS", Door32Sys("Synchronet BBS 3.19"), Handover::Socket, "Ann Lee"},
+         "%n", "dir", "DOOR32.SYS", Door32Sys(2, std::to_string(SocketHandle), "Synchronet BBS 3.19"),
+         Handover::Socket, "Ann Lee"},
         {"Mystic with DOOR32.SYS", {"`/usr/share/tavorell/door32.sh %P`"}, "/usr/share/tavorell/door32.sh %P", "%P",
-         "dir", "DOOR32.SYS", Door32Sys("Mystic 1.12 A47"), Handover::Socket, "Ann Lee"},
+         "dir", "DOOR32.SYS", Door32Sys(2, std::to_string(SocketHandle), "Mystic 1.12 A47"), Handover::Socket,
+         "Ann Lee"},
         {"Synchronet", {"`/usr/share/tavorell/door.sh %n`"}, "/usr/share/tavorell/door.sh %n", "%n", "dir",
          "DOOR.SYS", DoorSys("COM1:", "BOB STONE", 60), Handover::StandardIo, "Bob Stone"},
         {"Mystic", {"`/usr/share/tavorell/door.sh %P`"}, "/usr/share/tavorell/door.sh %P", "%P", "dir", "DOOR.SYS",
@@ -110,12 +103,7 @@ struct CallerEnd {
         }
         return true;
     }
-    bool Shows(const std::string& text) const {
-        const LocalScreen screen = CallerView(Received);
-        for (int row = 1; row <= ScreenRows; ++row)
-            if (RowText(screen, row).find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Shows(const std::string& text) const { return ScreenShows(CallerView(Received), text); }
     void Type(const std::string& keys) const {
         ASSERT_EQ(write(Fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }

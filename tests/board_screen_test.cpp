@@ -170,7 +170,7 @@ TEST_F(BoardScreen, LongNamesAreCutAndCoverTheCube) {
     EXPECT_EQ(Cells(Screen(), 1, 12, 17), "Seventeen Letters");
     EXPECT_EQ(AttrAt(Screen(), 17, 12), P1);  // the name's last letter, not the cube
     const std::string sent = TakeSent();
-    EXPECT_NE(sent.find(Colour(1, 14, 0) + "Twentythree Characters" + "\x1b["), std::string::npos);
+    EXPECT_NE(sent.find(YellowOnBlue + "Twentythree Characters" + "\x1b["), std::string::npos);
     EXPECT_EQ(sent.find("Characters!"), std::string::npos);
     EXPECT_EQ(Cells(Screen(), 1, 15, 22), "Twentythree Characters");
     EXPECT_EQ(Cells(Screen(), 23, 15, 1), "F");  // the OFF label, not the 23rd character
@@ -279,11 +279,11 @@ TEST_F(BoardScreen, AMoveSendsOnlyTheCellsThatChanged) {
     Game.Board[13] = 4;
     Game.Board[8] = 4;
     DrawMove(8, 13);
-    const std::string bars = Goto(51, 17) + Colour(1, 11, 0) + "\xB0\xB0\xB0" + Goto(51, 5) + Colour(1, 11, 0) +
+    const std::string bars = Goto(51, 17) + LightCyanOnBlue + "\xB0\xB0\xB0" + Goto(51, 5) + LightCyanOnBlue +
                              "\xB0\xB0\xB0";
-    const std::string counts = Goto(11, 20) + Colour(0, 0, 0) + " " + Colour(1, 14, 0) + "0" + Goto(4, 20) +
-                               Colour(0, 0, 0) + " " + Colour(7, 12, 0) + "0";
-    EXPECT_EQ(TakeSent(), bars + counts + Goto(75, 7) + Colour(7, 7, 0) + "   " + Goto(59, 16) + Colour(7, 12, 0) + "(*)");
+    const std::string counts = Goto(11, 20) + Black + " " + YellowOnBlue + "0" + Goto(4, 20) +
+                               Black + " " + LightRedOnGrey + "0";
+    EXPECT_EQ(TakeSent(), bars + counts + Goto(75, 7) + GreyOnGrey + "   " + Goto(59, 16) + LightRedOnGrey + "(*)");
     ExpectStacks(Game.Board);
 }
 
@@ -307,7 +307,7 @@ TEST_F(BoardScreen, MovesFromHighStacksTheBarAndOff) {
     Game.Board[25] = 1;
     Game.Board[22] = 1;
     DrawMove(22, 25);
-    EXPECT_EQ(TakeSent().find(Colour(7, 7, 0)), std::string::npos);
+    EXPECT_EQ(TakeSent().find(GreyOnGrey), std::string::npos);
     EXPECT_EQ(Cells(Screen(), 51, 5, 3), "(*)");
     ExpectStacks(Game.Board);
 
@@ -340,7 +340,7 @@ TEST_F(BoardScreen, ClearingThePromptLine) {
     DoorWrite("Play This Move (Y/n)?", false);
     TakeSent();
     ClearPromptLine();
-    EXPECT_EQ(TakeSent(), Goto(25, 22) + Colour(0, 0, 0) + std::string(50, ' ') + "\r\n" + Goto(25, 22));
+    EXPECT_EQ(TakeSent(), Goto(25, 22) + Black + std::string(50, ' ') + "\r\n" + Goto(25, 22));
     EXPECT_EQ(Cells(Screen(), 25, 22, 50), std::string(50, ' '));
     EXPECT_EQ(AttrAt(Screen(), 74, 22), 0);
     EXPECT_EQ(DoorWhereX(), 25);
@@ -352,7 +352,7 @@ TEST_F(BoardScreen, WithoutThePictureTheProgramEnds) {
     std::remove("VORNBRD.ANS");
     EXPECT_TRUE(EndsProgram([] { DrawBoardScreen(false); }));
     const std::string sent = TakeSent();
-    const std::string error = Clear() + Goto(25, 3) + Colour(0, 12, 0) + "ERROR - VORNBRD.ANS NOT FOUND!\r\n" +
+    const std::string error = Clear() + Goto(25, 3) + LightRed + "ERROR - VORNBRD.ANS NOT FOUND!\r\n" +
                               Goto(26, 23);
     EXPECT_EQ(sent.substr(0, error.size()), error);
     EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[2J");

@@ -13,6 +13,7 @@
 #include "support/records.h"
 #include "support/screens.h"
 #include "records/game_record.h"
+#include "support/text.h"
 #include "support/turn_call.h"
 
 namespace {
@@ -20,18 +21,6 @@ namespace {
 // A row of the standings file: the name in its column of 36, the points.
 std::string StandingsLine(const std::string& name, int points) {
     return "   " + name + std::string(36 - name.size(), ' ') + std::to_string(points) + "\r\n";
-}
-
-bool ScreenShows(const LocalScreen& screen, const std::string& text) {
-    for (int row = 1; row <= 25; ++row)
-        if (RowText(screen, row).find(text) != std::string::npos) return true;
-    return false;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 class CallEnd : public TurnCall {};

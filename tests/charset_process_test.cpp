@@ -1,8 +1,6 @@
 // The real door with a caller whose terminal speaks UTF-8: told by the variable, or asked
 // by the door, on a telnet socket held by a stand-in for the caller's terminal that
 // answers the cursor-position request as a UTF-8 terminal, as a CP437 one, or not at all.
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <iterator>
 
 #include "support/call.h"
+#include "support/caller_connection.h"
 #include "support/process.h"
 #include "support/records.h"
 #include "support/utf8_terminal.h"
@@ -33,29 +32,19 @@ enum class Answer { Utf8, Cp437, None };
 // The caller's terminal on his end of the socket. Telnet's doubled 255s are made single
 // as they come; the first request for the cursor's position is answered as asked.
 struct Terminal {
-    int Fd = -1;
+    CallerConnection Line;  // its Received: the bytes as they came
     Answer Answers = Answer::None;
     bool Utf8 = false;      // what it shows the bytes as
     bool Asked = false;
-    std::string Raw;        // the bytes as they came
-    std::string Wire;       // the same, 255s single
+    std::string Wire;       // the bytes as they came, 255s single
     bool PendingIac = false;
 
-    ~Terminal() {
-        if (Fd >= 0) close(Fd);
-    }
     std::string Shown() const {
         if (!Utf8) return Wire;
         return ReadAsUtf8Terminal(Wire).Cp437;
     }
-    bool Shows(const std::string& text) const {
-        const LocalScreen screen = CallerView(Shown());
-        for (int row = 1; row <= ScreenRows; ++row)
-            if (RowText(screen, row).find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Shows(const std::string& text) const { return ScreenShows(CallerView(Shown()), text); }
     void Take(const char* bytes, size_t count) {
-        Raw.append(bytes, count);
         for (size_t i = 0; i < count; ++i) {
             if (bytes[i] == '\xFF' && !PendingIac) {
                 PendingIac = true;
@@ -70,15 +59,9 @@ struct Terminal {
         }
     }
     bool ReadSome(int timeoutMs) {
-        pollfd p{Fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(Fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-            return false;
-        }
-        Take(buffer, static_cast<size_t>(n));
+        const size_t before = Line.Received.size();
+        if (!Line.ReadSome(timeoutMs)) return false;
+        Take(Line.Received.data() + before, Line.Received.size() - before);
         return true;
     }
     // Reads until the screen shows text, then until the door has been quiet a moment: the
@@ -93,15 +76,8 @@ struct Terminal {
         }
         return true;
     }
-    void Type(const std::string& bytes) const { ASSERT_EQ(write(Fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void Type(const std::string& bytes) const { Line.Type(bytes); }
 };
-
-std::string Door32Sys() {
-    std::string text;
-    for (const char* line : {"2", "20", "38400", "Talisman v0.51", "7", "ANN LEE", "annie", "100", "60", "1", "2"})
-        text += std::string(line) + "\r\n";
-    return text;
-}
 
 struct Call {
     std::vector<LocalScreen> Screens;  // what the caller saw at each wait for his keys
@@ -115,7 +91,7 @@ struct Call {
 // names, a picture with 255s in it, and letters CP437 has beyond ASCII.
 Call RunTheCall(const char* charset, Answer answer, bool utf8Terminal) {
     ScratchDirectory dir;
-    dir.Write("DOOR32.SYS", Door32Sys());
+    dir.Write("DOOR32.SYS", Door32Sys(2, std::to_string(Handle)));
     dir.Write("MAINT.DAT", MaintainedToday());
     dir.Write("VORNHIST.DAT", PlayerBytes("Jos\x82 Nu\xA4\x65z", 750, 3, 1, 4) + PlayerBytes("Ann Lee", 100, 1, 1, 2) +
                                   PlayerBytes("Bj\x94rn \x8Fsen", 20, 0, 2, 2));
@@ -127,12 +103,8 @@ Call RunTheCall(const char* charset, Answer answer, bool utf8Terminal) {
     terminal.Utf8 = utf8Terminal;
     DoorStart start{dir.Path(), {"-3"}};
     if (charset) start.Environment.push_back({"TAVORELL_CALLER_CHARSET", charset});
-    int ends[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    terminal.Fd = ends[0];
-    start.Handle = ends[1];
     start.HandleNumber = Handle;
-    start.PtyIsTerminal = false;
+    Connect(terminal.Line, start);
     DoorProcess door;
     StartDoor(door, start);
     close(start.Handle);
@@ -151,7 +123,7 @@ Call RunTheCall(const char* charset, Answer answer, bool utf8Terminal) {
     while (terminal.ReadSome(100)) {
     }
     call.Wire = terminal.Wire;
-    call.Raw = terminal.Raw;
+    call.Raw = terminal.Line.Received;
     call.Utf8 = utf8Terminal;
     return call;
 }

@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "platform/line.h"
 #include "support/call.h"
+#include "support/painted_screen.h"
 #include "support/screens.h"
 
 namespace {
@@ -19,11 +20,11 @@ const std::string Inside(59, ' ');  // the blanks of one row inside the frame
 
 // The window as it opens, up to the operator's colour at the start of his half.
 std::string OpeningBytes() {
-    std::string s = E + "[s" + Colour(0, 13, 0) + Goto(10, 6) + "\xC9" + std::string(59, '\xCD') + "\xBB";
+    std::string s = E + "[s" + LightMagenta + Goto(10, 6) + "\xC9" + std::string(59, '\xCD') + "\xBB";
     for (int row = 7; row <= 17; ++row) s += Goto(10, row) + "\xBA" + Inside + "\xBA";
     s += Goto(10, 18) + "\xC8" + std::string(59, '\xCD') + "\xBC";
     s += Goto(10, 12) + "\xC7" + std::string(59, '\xC4') + "\xB6";
-    return s + Goto(12, 6) + Goto(11, 7) + Colour(0, 14, 0);
+    return s + Goto(12, 6) + Goto(11, 7) + Yellow;
 }
 
 // A half goes on to row: it and the row below are blanked (one row when it is the last of
@@ -32,23 +33,6 @@ std::string NextLineBytes(int row, bool lastOfHalf = false) {
     std::string s = Goto(11, row) + Inside;
     if (!lastOfHalf) s += Goto(11, row + 1) + Inside;
     return s + Goto(11, row);
-}
-
-// Text in every colour over the whole text area, drawn for the caller too.
-void PaintScreen() {
-    for (int row = 1; row <= 23; ++row) {
-        DoorGotoXY(1, row);
-        DoorWriteColor(row % 8, 15 - row % 16, 0, std::string(30, static_cast<char>('A' + row)), false);
-        DoorWriteColor(0, 7, 0, std::string(19, ' '), false);
-        DoorWriteColor(row % 3, 9, row % 2, std::string(30, static_cast<char>('a' + row)), false);
-    }
-    DoorGotoXY(5, 20);
-}
-
-std::vector<Cell> TextArea(const LocalScreen& screen) {
-    std::vector<Cell> looks = Looks(screen);
-    looks.resize(23 * 80);
-    return looks;
 }
 
 class ChatTest : public ::testing::Test {
@@ -69,13 +53,7 @@ protected:
     // The chat over the painted screen; afterwards both sides have the screen back.
     void Chat() {
         DoorChat();
-        const LocalScreen& after = HostScreen();
-        EXPECT_EQ(after.Cells, before.Cells);
-        EXPECT_EQ(after.Column, before.Column);
-        EXPECT_EQ(after.Row, before.Row);
-        if (!Door.LocalMode) {
-            EXPECT_EQ(TextArea(CallerView(FakeLine().Sent)), TextArea(after));
-        }
+        ExpectScreenPutBack(before, "");
         EXPECT_TRUE(dir.Names().empty());  // the image is gone
         EXPECT_TRUE(Door.SysopKeysEnabled);
     }
@@ -102,8 +80,8 @@ TEST_F(ChatTest, TheWindowOpensOverTheScreenAndTheHalvesTakeTurns) {
                  RunCheck([&] { callerSawDuring = FakeLine().Sent; }), Key(E)});
     Chat();
     const std::string sent = TakeSent();
-    const std::string talk = Colour(0, 14, 0) + "H" + Colour(0, 14, 0) + "i" + Goto(11, 13) + Colour(0, 7, 0) + "Y" +
-                             Colour(0, 7, 0) + "o" + Goto(13, 7) + Colour(0, 14, 0) + "!";
+    const std::string talk = Yellow + "H" + Yellow + "i" + Goto(11, 13) + Grey + "Y" +
+                             Grey + "o" + Goto(13, 7) + Yellow + "!";
     EXPECT_EQ(sent.substr(0, OpeningBytes().size() + talk.size()), OpeningBytes() + talk);
     EXPECT_EQ(sent.substr(sent.size() - 3), E + "[u");  // the caller's cursor back where it was
 
@@ -142,15 +120,15 @@ TEST_F(ChatTest, AFullRowWrapsByWordInEitherHalf) {
         std::string Wrap;               // what goes out from the last letter of the full row on
     } cases[] = {
         {"58 letters without a blank", true, a58 + "b", a58 + " ", "b" + std::string(58, ' '),
-         "a" + NextLineBytes(8) + Colour(0, 14, 0) + Colour(0, 14, 0) + "b"},
+         "a" + NextLineBytes(8) + Yellow + Yellow + "b"},
         {"40 letters, a blank and 18 more", true, a40 + " " + b18, a40 + std::string(19, ' '),
          b18 + std::string(41, ' '),
-         "b" + E + "[17D" + std::string(17, ' ') + NextLineBytes(8) + Colour(0, 14, 0) + std::string(17, 'b')},
+         "b" + E + "[17D" + std::string(17, ' ') + NextLineBytes(8) + Yellow + std::string(17, 'b')},
         {"the caller's 58 letters", false, a58 + "b", a58 + " ", "b" + std::string(58, ' '),
-         "a" + NextLineBytes(14) + Colour(0, 7, 0) + Colour(0, 7, 0) + "b"},
+         "a" + NextLineBytes(14) + Grey + Grey + "b"},
         {"the caller's 40 letters, a blank and 18 more", false, a40 + " " + b18, a40 + std::string(19, ' '),
          b18 + std::string(41, ' '),
-         "b" + E + "[17D" + std::string(17, ' ') + NextLineBytes(14) + Colour(0, 7, 0) + std::string(17, 'b')},
+         "b" + E + "[17D" + std::string(17, ' ') + NextLineBytes(14) + Grey + std::string(17, 'b')},
     };
     for (const Case& c : cases) {
         Start(true, {c.Operator ? Key(c.Typed) : Caller(c.Typed), Snapshot(), Key(E)});
@@ -187,7 +165,7 @@ TEST_F(ChatTest, AFullHalfStartsAgainAtItsTop) {
         // Row by row: the last row of the half alone, then back at the top with the row below.
         const std::string tail = NextLineBytes(c.Top + 4, true) + "5" + NextLineBytes(c.Top) + "6";
         std::string plain = wrapped;
-        for (std::string colour : {Colour(0, 14, 0), Colour(0, 7, 0)})
+        for (std::string colour : {Yellow, Grey})
             for (size_t at; (at = plain.find(colour)) != std::string::npos;) plain.erase(at, colour.size());
         EXPECT_EQ(plain.substr(plain.size() - tail.size()), tail);
     }
@@ -197,7 +175,7 @@ TEST_F(ChatTest, BackspaceStopsAtTheLeftEdge) {
     Start(true, {RunCheck([] { TakeSent(); }), Key("\b"), RunCheck([] { EXPECT_EQ(TakeSent(), ""); }), Caller("\b"),
                  RunCheck([] { EXPECT_EQ(TakeSent(), Goto(11, 13)); }), Key("ab\b\b\b"),
                  RunCheck([] {
-                     EXPECT_EQ(TakeSent(), Goto(11, 7) + Colour(0, 14, 0) + "a" + Colour(0, 14, 0) + "b" + "\b \b" +
+                     EXPECT_EQ(TakeSent(), Goto(11, 7) + Yellow + "a" + Yellow + "b" + "\b \b" +
                                                "\b \b");
                  }),
                  Key("a" + std::string(57, 'c')), Snapshot(), Key(E)});

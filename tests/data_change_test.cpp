@@ -30,23 +30,14 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "support/text.h"
 
 namespace {
 
 const std::string Bob = PlayerBytes("Bob Stone", 500);
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-    }
-    return lines;
-}
-
 std::string ErrorLine(const std::string& file, const std::string& state) {
-    return Clear() + Goto(15, 3) + Colour(0, 12, 1) + "ERROR - " + file + " " + state + " - Inform SysOp!\r\n" +
+    return Clear() + Goto(15, 3) + BlinkingLightRed + "ERROR - " + file + " " + state + " - Inform SysOp!\r\n" +
            Goto(26, 23);
 }
 
@@ -70,7 +61,7 @@ protected:
         return call;
     }
     std::vector<std::string> LogLines() const {
-        return dir.Has("VORNERR.LOG") ? Lines(dir.Read("VORNERR.LOG")) : std::vector<std::string>{};
+        return dir.Has("VORNERR.LOG") ? SplitAtLineFeeds(dir.Read("VORNERR.LOG")) : std::vector<std::string>{};
     }
 };
 

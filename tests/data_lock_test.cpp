@@ -18,6 +18,7 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "support/text.h"
 
 namespace {
 
@@ -70,16 +71,6 @@ struct Watcher {
     bool LineFree() const { return Free(1, 1); }
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        if (end == std::string::npos) break;
-    }
-    return lines;
-}
-
 // Ann Lee calls with 100 points, Bob Stone's record before hers; Bob has an open game in
 // slot 4 (30), Ann one in slot 3 (25); slot 7 is free.
 class LockCall : public ::testing::Test {
@@ -127,15 +118,15 @@ TEST_F(LockCall, ANodeStuckInAChangeMakesEveryChangeBusyAndWritesNothing) {
         EXPECT_EQ(Cells(screen, 15, 3, Busy.size()), Busy);
         EXPECT_EQ(AttrAt(screen, 15, 3), Attr(0, 12, 1));
     }
-    EXPECT_NE(call.Sent.find(Clear() + Goto(15, 3) + Colour(0, 12, 1) + Busy + "\r\n" + Goto(26, 23)),
+    EXPECT_NE(call.Sent.find(Clear() + Goto(15, 3) + BlinkingLightRed + Busy + "\r\n" + Goto(26, 23)),
               std::string::npos);
     for (const char* screen : {"Initialized!", "Initializing"}) EXPECT_EQ(call.Sent.find(screen), std::string::npos);
     // The lists and the games are read all the same: the first read waited out the lock,
     // the others did not wait again; each change waited its ten seconds.
-    EXPECT_NE(call.Sent.find("Bob Stone" + Colour(0, 12, 0) + " vs "), std::string::npos);
+    EXPECT_NE(call.Sent.find("Bob Stone" + LightRed + " vs "), std::string::npos);
     EXPECT_GE(call.Ticks, static_cast<uint32_t>(40 * 18.2));
     EXPECT_LT(call.Ticks, static_cast<uint32_t>(60 * 18.2));
-    const std::vector<std::string> log = Lines(dir.Read("VORNERR.LOG"));
+    const std::vector<std::string> log = SplitAtLineFeeds(dir.Read("VORNERR.LOG"));
     ASSERT_EQ(log.size(), 4u) << dir.Read("VORNERR.LOG");
     EXPECT_NE(log[0].find("Ann Lee: VORN.LCK: held by another node for more than 10 seconds; read without it"),
               std::string::npos)
@@ -153,7 +144,7 @@ TEST_F(LockCall, AReaderThatKeepsTheLockHoldsUpChangesOnly) {
     EXPECT_EQ(Cells(call.Snapshots.at(0), 15, 3, Busy.size()), Busy);
     EXPECT_EQ(PointsOf(dir.Read("VORNHIST.DAT"), 1), 100);
     EXPECT_LT(call.Ticks, static_cast<uint32_t>(15 * 18.2));  // only the join waited
-    EXPECT_EQ(Lines(dir.Read("VORNERR.LOG")).size(), 1u);
+    EXPECT_EQ(SplitAtLineFeeds(dir.Read("VORNERR.LOG")).size(), 1u);
 }
 
 TEST_F(LockCall, TheCallEndsWhileItWaitsForTheLockAndNothingIsWritten) {

@@ -16,6 +16,7 @@
 #include "support/call.h"
 #include "support/process.h"
 #include "support/records.h"
+#include "support/text.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ const std::string BobsOpenGame = RunningGame("Bob Stone", "<*- OPEN -*>", 5, 30)
 const std::string AnnsOpenGame = RunningGame("Ann Lee", "<*- OPEN -*>", 5, 25);
 
 uid_t Unprivileged() { return geteuid() == 0 ? 65534 : 0; }
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // Ann Lee calls on the door's terminal (the caller on standard input and output), with an
 // open game of her own in slot 3 and one of Bob's in slot 4.

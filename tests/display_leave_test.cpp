@@ -81,7 +81,7 @@ TEST_F(GameCall, ActiveGamesWithTheirTagsAndWagers) {
 TEST_F(GameCall, NoGamesAtAllOrOnlyOpenOnes) {
     Caller_("Ann Lee", 100);
     CallResult none = Call({"d"});
-    EXPECT_NE(none.Sent.find("\r\n\r\n\r\n" + Colour(0, 15, 0) + CenterText("No Games Underway - Start One!", 78) + "\r\n"),
+    EXPECT_NE(none.Sent.find("\r\n\r\n\r\n" + White + CenterText("No Games Underway - Start One!", 78) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(none.Sent.find("Display Which Game"), std::string::npos);
 
@@ -116,9 +116,9 @@ TEST_F(GameCall, DisplayingAGameNotStartedOrInUse) {
         int State;
         std::string Bytes;
     } cases[] = {
-        {5, Clear() + Colour(0, 14, 0) + "  Game not yet started." + Goto(26, 23)},
-        {8, Clear() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
-        {9, Clear() + Goto(1, 3) + Colour(0, 14, 0) + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
+        {5, Clear() + Yellow + "  Game not yet started." + Goto(26, 23)},
+        {8, Clear() + Goto(1, 3) + Yellow + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
+        {9, Clear() + Goto(1, 3) + Yellow + CenterText("Game is currently in Use.", 78) + Goto(26, 23)},
     };
     for (const Case& c : cases) {
         Caller_("Ann Lee", 100);
@@ -164,10 +164,10 @@ TEST_F(GameCall, GamesThatCannotBeLeft) {
         std::string Bytes;
     } cases[] = {
         {RunningGame("Ann Lee", "Bob Stone", 1),
-         Clear() + "\r\n\r\n" + Colour(0, 14, 0) + CenterText("Your opponent would be very upset!", 78) + Goto(26, 23)},
+         Clear() + "\r\n\r\n" + Yellow + CenterText("Your opponent would be very upset!", 78) + Goto(26, 23)},
         // Someone else's open game, typed by its number in the list of the caller's games.
         {RunningGame("Bob Stone", "<*- OPEN -*>", 5),
-         Clear() + Goto(25, 3) + Colour(0, 12, 1) + "You are not a player in this match!\r\n" + Goto(26, 23)},
+         Clear() + Goto(25, 3) + BlinkingLightRed + "You are not a player in this match!\r\n" + Goto(26, 23)},
     };
     for (const Case& c : cases) {
         Caller_("Ann Lee", 75);
@@ -184,7 +184,7 @@ TEST_F(GameCall, NoGamesOfTheCaller) {
     Caller_("Ann Lee", 75);
     dir.Write("VORN3.DAT", RunningGame("Bob Stone", "Cy Young", 1));
     CallResult call = Call({"l"});
-    EXPECT_NE(call.Sent.find("\r\n\r\n\r\n" + Colour(0, 15, 0) + CenterText("No Games Joined - Join or Start One!", 78)),
+    EXPECT_NE(call.Sent.find("\r\n\r\n\r\n" + White + CenterText("No Games Joined - Join or Start One!", 78)),
               std::string::npos);
     EXPECT_EQ(call.Sent.find("Which Game"), std::string::npos);
 }

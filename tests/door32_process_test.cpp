@@ -17,6 +17,7 @@
 #include <chrono>
 
 #include "support/call.h"
+#include "support/caller_connection.h"
 #include "support/process.h"
 #include "support/records.h"
 #include "support/screens.h"
@@ -25,82 +26,20 @@ namespace {
 
 const std::string E = "\x1b";
 const std::string Iac = "\xFF";
-constexpr int Handle = 20;
+constexpr int Handle = 20;  // the descriptor the door inherits its caller as (DoorStart's HandleNumber)
 
 using Clock = std::chrono::steady_clock;
-
-std::string Door32Sys(int commType, const std::string& handle) {
-    std::string text;
-    for (const std::string& line : {std::to_string(commType), handle, std::string("38400"),
-                                    std::string("Talisman v0.51"), std::string("7"), std::string("ANN LEE"),
-                                    std::string("annie"), std::string("100"), std::string("60"), std::string("1"),
-                                    std::string("2")})
-        text += line + "\r\n";
-    return text;
-}
-
-std::string Door32Sys(int commType, int handle) { return Door32Sys(commType, std::to_string(handle)); }
 
 // A picture with CP437 255s in it, which a telnet caller must get doubled.
 const std::string BoardPicture = "BOARD \xFF\xFF\xFE\xFF\r\n";
 
 // A data directory with a game to show, and the caller's DOOR32.SYS.
 void LayOut(const ScratchDirectory& dir, int commType, int handle) {
-    dir.Write("DOOR32.SYS", Door32Sys(commType, handle));
+    dir.Write("DOOR32.SYS", Door32Sys(commType, std::to_string(handle)));
     dir.Write("VORNHIST.DAT", PlayerBytes("Bob Stone", 500) + PlayerBytes("Ann Lee", 100));
     dir.Write("MAINT.DAT", MaintainedToday());
     dir.Write("VORN3.DAT", RunningGame("Bob Stone", "Ann Lee", 2));
     dir.Write("VORNBRD.ANS", BoardPicture);
-}
-
-// The caller's end of the BBS's connection.
-struct Connection {
-    int Fd = -1;
-    std::string Received;
-
-    ~Connection() { Close(); }
-    void Close() {
-        if (Fd >= 0) close(Fd);
-        Fd = -1;
-    }
-    // Reads until the caller's screen shows text, or the seconds run out.
-    bool ReadUntil(const std::string& text, double seconds = 5) {
-        const auto end = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (!RowsShow(text)) {
-            if (Clock::now() > end) return false;
-            ReadSome(50);
-        }
-        return true;
-    }
-    bool ReadSome(int timeoutMs) {
-        pollfd p{Fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return false;
-        char buffer[4096];
-        const ssize_t n = read(Fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            usleep(static_cast<useconds_t>(timeoutMs) * 1000);  // the door has gone: do not spin
-            return false;
-        }
-        Received.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-    bool RowsShow(const std::string& text) const {
-        const LocalScreen screen = CallerView(Received);
-        for (int row = 1; row <= ScreenRows; ++row)
-            if (RowText(screen, row).find(text) != std::string::npos) return true;
-        return false;
-    }
-    void Type(const std::string& bytes) const { ASSERT_EQ(write(Fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-};
-
-// A socket pair: the door's end goes to the door as its handle, the other is the caller.
-void Connect(Connection& caller, DoorStart& start) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    caller.Fd = ends[0];
-    start.Handle = ends[1];
-    start.HandleNumber = Handle;
-    start.PtyIsTerminal = false;
 }
 
 // The telnet stream with every doubled 255 made one again.
@@ -135,7 +74,7 @@ TEST(Door32Line, TelnetSocketCallIsThePtyCallWithDoubled255s) {
     ScratchDirectory dir;
     LayOut(dir, 2, Handle);
     DoorProcess door;
-    Connection caller;
+    CallerConnection caller;
     DoorStart start{dir.Path(), {"-3"}, {{"TAVORELL_COM1", "/dev/ttyS9-not-here"}}};  // not for this call
     Connect(caller, start);
     StartDoor(door, start);
@@ -192,7 +131,7 @@ TEST(Door32Line, CallerLeavingEndsTheCallAtOnceAndTouchesNoFile) {
         LayOut(dir, c.CommType, Handle);
         const std::string game = dir.Read("VORN3.DAT"), history = dir.Read("VORNHIST.DAT");
         DoorProcess door;
-        Connection caller;
+        CallerConnection caller;
         DoorStart start{dir.Path(), {"-3"}};
         if (c.CommType == 2) {
             Connect(caller, start);
@@ -270,7 +209,7 @@ TEST(Door32Line, AHandleThatIsNoCallersLineIsReportedBeforeAnythingIsSent) {
         ScratchDirectory dir;
         dir.Write("DOOR32.SYS", Door32Sys(2, c.Line2));
         DoorProcess door;
-        Connection caller;
+        CallerConnection caller;
         DoorStart start{dir.Path(), {"-3"}};
         start.PtyIsTerminal = false;
         switch (c.Handle) {
@@ -309,7 +248,7 @@ TEST(Door32Line, ACallerOnStandardErrorGetsNothingWrittenThere) {
     ScratchDirectory dir;
     LayOut(dir, 2, STDERR_FILENO);
     DoorProcess door;
-    Connection caller;
+    CallerConnection caller;
     DoorStart start{dir.Path(), {"-3"}, {{"LD_PRELOAD", STDERR_AT_EXIT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
     Connect(caller, start);
     start.HandleNumber = STDERR_FILENO;
@@ -376,7 +315,7 @@ TEST(Door32Line, KeysTypedDuringTheShellAreDroppedWhole) {
         const std::vector<std::pair<std::string, std::string>> shell = {{"SHELL", dir.Path() + "/shell.sh"},
                                                                           {"COMSPEC", ""}};
         DoorProcess door;  // its pty is the operator's terminal, unless a watcher has the shell
-        Connection caller;
+        CallerConnection caller;
         DoorStart start{dir.Path(), {"-3"}, shell};
         if (c.Line == Kind::Pty) {
             int lineEnd = -1;
@@ -459,7 +398,7 @@ TEST(Door32Line, ACallerWhoLeavesDuringAPauseIsLetGoWhenItIsOver) {
         for (int slot = 1; slot <= 6; ++slot)
             dir.Write("VORN" + std::to_string(slot) + ".DAT", RunningGame("Bob Stone", "Ann Lee", 2));
         DoorProcess door;
-        Connection caller;
+        CallerConnection caller;
         DoorStart start{dir.Path(), {c.Socket ? "-3" : "-S"}};
         if (c.Socket) Connect(caller, start);
         StartDoor(door, start);

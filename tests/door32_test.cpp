@@ -6,38 +6,18 @@
 
 #include <cstdlib>
 
-#include "door/commandline.h"
 #include "door/comport.h"
 #include "door/session.h"
 #include "door/text.h"
-#include "game/program.h"
 #include "platform/line.h"
 #include "platform/telnet.h"
 #include "support/call.h"
+#include "support/commandline.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "support/text.h"
 
 namespace {
-
-std::string Lines(std::initializer_list<const char*> lines, const char* end = "\r\n") {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + end;
-    return text;
-}
-
-// ReadCommandLine on a freshly started door; true when it ended in the error report.
-bool Reported(const std::vector<std::string>& arguments, std::string* report = nullptr) {
-    StartDoorForTest(false, AsciiDisplay);
-    ResetProgramState();
-    Door.ProgramTitle = "Tavorell - SN";
-    Door.ProgramVersion = "1.70";
-    ProgramArguments = arguments;
-    testing::internal::CaptureStderr();
-    const bool ended = EndsProgram([] { ReadCommandLine(Door.ErrorLogName, Door.ProgramTitle, Door.ProgramVersion); });
-    const std::string text = testing::internal::GetCapturedStderr();
-    if (report) *report = text;
-    return ended;
-}
 
 TEST(Door32Sys, Fields) {
     struct Case {
@@ -53,34 +33,36 @@ TEST(Door32Sys, Fields) {
         const char* Description;
     } cases[] = {
         {"telnet, CR LF", {"-3"}, "door32.sys",
-         Lines({"2", "8", "38400", "Talisman v0.37-dev", "1", "MASON\x1b[2J GREEN\a", "Zzzzrrr", "100", "90", "1", "4"}),
+         TextOfLines(
+             {"2", "8", "38400", "Talisman v0.37-dev", "1", "MASON\x1b[2J GREEN\a", "Zzzzrrr", "100", "90", "1", "4"}),
          false, true, 8, true, "Mason[2j Green", 100, 90, 4, "Mason[2j Green at 38400 bps"},
         {"serial, LF", {"-3"}, "Door32.Sys",
-         Lines({"1", "20", "19200", "Mystic BBS", "5", "ann lee", "al", "20", "45", "1", "2"}, "\n"), false, true, 20,
-         false, "Ann Lee", 20, 45, 2, "Ann Lee at 19200 bps"},
-        {"local, CR", {"-3"}, "DOOR32.SYS", Lines({"0", "0", "0", "Synchronet", "1", "JO KO", "jk", "255", "58", "0", "1"}, "\r"),
-         true, false, 0, false, "Jo Ko", 255, 58, 1, "Jo Ko at Console"},
+         TextOfLines({"1", "20", "19200", "Mystic BBS", "5", "ann lee", "al", "20", "45", "1", "2"}, "\n"), false,
+         true, 20, false, "Ann Lee", 20, 45, 2, "Ann Lee at 19200 bps"},
+        {"local, CR", {"-3"}, "DOOR32.SYS",
+         TextOfLines({"0", "0", "0", "Synchronet", "1", "JO KO", "jk", "255", "58", "0", "1"}, "\r"), true, false, 0,
+         false, "Jo Ko", 255, 58, 1, "Jo Ko at Console"},
         // The lines that are not there keep what DOOR.SYS gave; its city is no part of a
         // DOOR32.SYS call.
-        {"short, after DOOR.SYS", {"-S", "-3"}, "DOOR32.SYS", Lines({"2", "9", "57600", "X", "1", "BO"}), false, true, 9,
-         true, "Bo", 77, 45, 1, "Bo at 57600 bps"},
+        {"short, after DOOR.SYS", {"-S", "-3"}, "DOOR32.SYS", TextOfLines({"2", "9", "57600", "X", "1", "BO"}), false,
+         true, 9, true, "Bo", 77, 45, 1, "Bo at 57600 bps"},
         {"an unknown comm type changes nothing", {"-3"}, "DOOR32.SYS",
-         Lines({"3", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), true, false, 8, false, "Cy", 10, 5, 6,
-         "Cy at 2400 bps"},
+         TextOfLines({"3", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), true, false, 8, false, "Cy", 10,
+         5, 6, "Cy at 2400 bps"},
         // Past 32 bits a number is no 0, and no local call.
         {"a comm type past the range changes nothing", {"-S", "-3"}, "DOOR32.SYS",
-         Lines({"4294967296", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, false, 8, false, "Cy",
-         10, 5, 6, "Cy at 2400 bps"},
+         TextOfLines({"4294967296", "8", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, false, 8, false,
+         "Cy", 10, 5, 6, "Cy at 2400 bps"},
         // A line 2 that is no descriptor's number names none, never standard input.
         {"a handle that is no number", {"-3"}, "DOOR32.SYS",
-         Lines({"2", "20x", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, true, -1, true, "Cy", 10, 5, 6,
-         "Cy at 2400 bps"},
+         TextOfLines({"2", "20x", "2400", "X", "1", "Cy", "c", "10", "5", "1", "6"}), false, true, -1, true, "Cy", 10,
+         5, 6, "Cy at 2400 bps"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         dir.Write("DOOR.SYS", DoorSys("COM1:", "X", 45, 77));
         dir.Write(c.File, c.Bytes);
-        ASSERT_FALSE(Reported(c.Arguments)) << c.What;
+        ASSERT_FALSE(Read(c.Arguments).Reported) << c.What;
         EXPECT_EQ(Door.LocalMode, c.Local) << c.What;
         EXPECT_EQ(Door.ComByHandle, c.ByHandle) << c.What;
         EXPECT_EQ(Door.ComHandle, c.Handle) << c.What;
@@ -98,8 +80,9 @@ TEST(Door32Sys, Fields) {
 TEST(Door32Sys, MissingFileIsReported) {
     ScratchDirectory dir;
     dir.Write("DOOR.SYS", DoorSys("COM1:", "X", 45));
-    std::string report;
-    ASSERT_TRUE(Reported({"-3"}, &report));
+    const Outcome outcome = Read({"-3"});
+    ASSERT_TRUE(outcome.Reported);
+    const std::string& report = outcome.Report;
     EXPECT_NE(report.find("ERROR CODE: 4\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nUnable to find DOOR32.SYS (in any letter case) in " +
                           std::filesystem::canonical(dir.Path()).string() + ".  Check configuration.\n"),
@@ -189,7 +172,8 @@ TEST(Telnet, EveryByteButTheDoubled255sGoesAsItIs) {
 
 TEST(Door32Call, TelnetCallerOnTheHandleTheBbsGave) {
     ScratchDirectory dir;
-    dir.Write("door32.sys", Lines({"2", "5", "38400", "Talisman", "7", "MASON GREEN", "Zz", "100", "90", "1", "3"}));
+    dir.Write("door32.sys",
+              TextOfLines({"2", "5", "38400", "Talisman", "7", "MASON GREEN", "Zz", "100", "90", "1", "3"}));
     dir.Write("VORNHIST.DAT", PlayerBytes("Mason Green", 100));
     dir.Write("MAINT.DAT", MaintainedForCalls());
     setenv("TAVORELL_COM1", "/dev/ttyS9-not-this", 1);  // names no line of this call

@@ -188,7 +188,7 @@ TEST(ValidateSlotEntry, NumbersOneToMaxGamesSelectAGame) {
             EXPECT_EQ(sent, "") << c.Text;
         } else {
             EXPECT_EQ(sent.substr(0, sent.find("\x1b[23;26H")),
-                      Clear() + Goto(1, 3) + Colour(0, 12, 1) + CenterText("Invalid Value!", 78) + "\r\n")
+                      Clear() + Goto(1, 3) + BlinkingLightRed + CenterText("Invalid Value!", 78) + "\r\n")
                 << c.Text;
         }
     }

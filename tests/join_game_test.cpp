@@ -10,6 +10,7 @@
 #include "support/screens.h"
 #include "support/call.h"
 #include "support/records.h"
+#include "support/text.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ protected:
 };
 
 std::string Slot(int n) { return (n < 10 ? " " : "") + std::to_string(n) + " - "; }
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST_F(JoinCall, TwentyFiveFreeSlotsArePagedTenTenAndFive) {
     Ann(100);
@@ -80,7 +75,7 @@ TEST_F(JoinCall, EverySlotRunningMeansNothingToJoin) {
     EXPECT_EQ(Cells(call.Snapshots[0], 3, 14, 13), "10 - [In-Use]");
     EXPECT_EQ(Count(call.Sent, "[In-Use]"), 25u);
     const std::string message =
-        "[In-Use]\r\n\r\n" + Colour(0, 15, 0) + CenterText("All Allowable Games Joined - Try Again Later", 78) + "\r\n";
+        "[In-Use]\r\n\r\n" + White + CenterText("All Allowable Games Joined - Try Again Later", 78) + "\r\n";
     const size_t at = call.Sent.find(message);
     ASSERT_NE(at, std::string::npos);
     // A second's pause, then the menu; no prompt after the last page.
@@ -128,7 +123,7 @@ TEST_F(JoinCall, DecliningTheOfferChangesNothing) {
 
 TEST_F(JoinCall, TheWagerDialogue) {
     struct Message {
-        int Colour;
+        std::string Colour;  // the sequence sent before the text
         std::string Text;
     };
     struct Case {
@@ -139,14 +134,14 @@ TEST_F(JoinCall, TheWagerDialogue) {
         int32_t PointsAfter;
         int32_t Wager;  // of the game created, 0 for none
     } cases[] = {
-        {"nothing", 100, 50, {"0\r", "\r", "\r"}, {{15, "You cannot bet less then 1!"}}, 50, 0},
+        {"nothing", 100, 50, {"0\r", "\r", "\r"}, {{White, "You cannot bet less then 1!"}}, 50, 0},
         {"both limits", 100, 50, {"200\r", "\r", "\r", "\r"},
-         {{12, "Invalid Wager, Maximum is 100"}, {12, "You only have 50!"}}, 50, 0},
+         {{LightRed, "Invalid Wager, Maximum is 100"}, {LightRed, "You only have 50!"}}, 50, 0},
         {"exactly the maximum", 100, 500, {"100\r", "\r"}, {}, 400, 100},
         {"exactly the points", 100, 50, {"50\r", "\r"}, {}, 0, 50},
         {"Return alone", 100, 50, {"\r"}, {}, 50, 0},
-        {"no wager can pass", 0, 50, {"5\r", "\r", "\r"}, {{12, "Invalid Wager, Maximum is 0"}}, 50, 0},
-        {"after a refusal", 100, 50, {"60\r", "\r", "20\r", "\r"}, {{12, "You only have 50!"}}, 30, 20},
+        {"no wager can pass", 0, 50, {"5\r", "\r", "\r"}, {{LightRed, "Invalid Wager, Maximum is 0"}}, 50, 0},
+        {"after a refusal", 100, 50, {"60\r", "\r", "20\r", "\r"}, {{LightRed, "You only have 50!"}}, 30, 20},
     };
     const std::string all[] = {"You cannot bet less then 1!", "Invalid Wager", "You only have"};
     for (const Case& c : cases) {
@@ -156,7 +151,7 @@ TEST_F(JoinCall, TheWagerDialogue) {
         CallResult call = Call(keys);
         size_t at = 0;
         for (const Message& m : c.Messages) {
-            at = call.Sent.find("\r\n\r\n" + Colour(0, m.Colour, 0) + CenterText(m.Text, 78) + "\r\n" + Goto(26, 23), at);
+            at = call.Sent.find("\r\n\r\n" + m.Colour + CenterText(m.Text, 78) + "\r\n" + Goto(26, 23), at);
             EXPECT_NE(at, std::string::npos) << c.What << ": " << m.Text;
         }
         size_t shown = 0;
@@ -215,7 +210,7 @@ TEST_F(JoinCall, TooFewPointsToJoinOrNoneAtAll) {
         Ann(c.Points);
         dir.Write("VORN4.DAT", GameBytes(open));
         CallResult call = Call(c.Keys);
-        EXPECT_NE(call.Sent.find(Clear() + "\r\n" + Colour(0, 14, 0) + CenterText(c.Message, 78) + "\r\n"),
+        EXPECT_NE(call.Sent.find(Clear() + "\r\n" + Yellow + CenterText(c.Message, 78) + "\r\n"),
                   std::string::npos)
             << c.Points;
         EXPECT_EQ(call.Sent.find("Current Open Games") != std::string::npos, c.ListShown) << c.Points;
@@ -234,10 +229,10 @@ TEST_F(JoinCall, GamesThatCannotBeJoined) {
     } cases[] = {
         {"own open game", RunningGame("Ann Lee", "<*- OPEN -*>", 5), "", ""},
         {"running", RunningGame("Bob Stone", "Cy Young", 2), "Select an OPEN Game!",
-         Goto(30, 5) + Colour(0, 14, 0) + "Select an OPEN Game!\r\n"},
+         Goto(30, 5) + Yellow + "Select an OPEN Game!\r\n"},
         {"forfeited by the caller as player 1", RunningGame("Ann Lee", "Bob Stone", 6),
          "You forfeited the game already loser!",
-         Clear() + "\r\n\r\n" + Colour(0, 14, 0) + "     You forfeited the game already loser!\r\n"},
+         Clear() + "\r\n\r\n" + Yellow + "     You forfeited the game already loser!\r\n"},
         {"forfeited by the caller as player 2", RunningGame("Bob Stone", "Ann Lee", 7),
          "You forfeited the game already loser!", ""},
         {"forfeited by the opponent", RunningGame("Bob Stone", "Ann Lee", 6), "", ""},

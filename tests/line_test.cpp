@@ -85,7 +85,7 @@ TEST(CallerLine, StdioCallerReceivesExactlyTheDoorsBytes) {
     std::string expected = E + "[1;1H" + DisplayChoiceBytes();
     ASSERT_TRUE(Receive(door, expected)) << door.Output;
     door.Type("c");
-    expected += Colour(0, 1, 0) + "C\r\n" + Clear() + Clear() + MainMenuBytes();  // start-up, daily maintenance
+    expected += Blue + "C\r\n" + Clear() + Clear() + MainMenuBytes();  // start-up, daily maintenance
     ASSERT_TRUE(Receive(door, expected)) << door.Output;
     // A caller's pty in raw mode: no echo of his keys, no translation of line ends.
     termios modes{};

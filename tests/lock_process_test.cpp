@@ -19,32 +19,13 @@ namespace {
 
 const std::string Busy = "The game files are busy - Try again later!";
 
-// Ann's game with Bob in slot 1, her turn given back with the roll she saw (6 and 5), so
-// that the real door plays a known roll.
-void LayOutGame(ScratchDirectory& dir) {
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
-    dir.Write("VORN.CFG", "14\r\n100\r\n100\r\n");
-    dir.Write("MAINT.DAT", MaintainedToday());
-    dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90));
-    dir.Write("VORNBRD.ANS", "the board picture");
-    TestGame game;
-    game.Player2 = "Bob Stone";
-    game.State = 1;
-    game.MoveText[0] = "Dice 6 5";
-    dir.Write("VORN1.DAT", GameBytes(game));
-}
-
 TEST(LockProcess, ATurnsSaveWaitsTwelveSecondsForAnotherProcesssLockAndIsSaved) {
     ScratchDirectory dir;
-    LayOutGame(dir);
+    LayOutAnnsTurn(dir);
     DoorProcess door;
     StartDoor(door, {dir.Path(), {"-S"}});
-    for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
-             {"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}, {"m", "From:"},
-             {"xr", "From:"}, {"mh", "Play This Move"}}) {
-        if (!keys.empty()) door.Type(keys);
-        ASSERT_TRUE(door.ReadUntil(shown)) << shown;
-    }
+    ASSERT_NO_FATAL_FAILURE(Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"},
+                                        {"1\r", "[M]ove"}, {"m", "From:"}, {"xr", "From:"}, {"mh", "Play This Move"}}));
     LockingProcess other(dir.Path(), 0);
     ASSERT_TRUE(other.Held());
     door.Type("y");
@@ -72,17 +53,14 @@ TEST(LockProcess, ATurnsSaveWaitsTwelveSecondsForAnotherProcesssLockAndIsSaved) 
 
 TEST(LockProcess, ANodeStoppedInTheLockLineIsNamedInTheLog) {
     ScratchDirectory dir;
-    LayOutGame(dir);
+    LayOutAnnsTurn(dir);
     dir.Write("VORN4.DAT", RunningGame("Bob Stone", "<*- OPEN -*>", 5, 30));
     LockingProcess inLine(dir.Path(), 1);
     ASSERT_TRUE(inLine.Held());
     DoorProcess door;
     StartDoor(door, {dir.Path(), {"-S"}});
-    for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
-             {"", "Choice: "}, {"c", "Quit to BBS"}, {"j", "Join Game"}, {"4\r", Busy}, {"\r", "Quit to BBS"}}) {
-        if (!keys.empty()) door.Type(keys);
-        ASSERT_TRUE(door.ReadUntil(shown, 12)) << shown;
-    }
+    ASSERT_NO_FATAL_FAILURE(Play(
+        door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"j", "Join Game"}, {"4\r", Busy}, {"\r", "Quit to BBS"}}, 12));
     door.Type("q");
     EXPECT_TRUE(ExitedWithZero(door.Wait()));
     const std::string log = dir.Read("VORNERR.LOG");

@@ -145,9 +145,9 @@ TEST_F(Maintenance, IdleTooLongTheGameGoesAndTheWaitingPlayerWins) {
             EXPECT_EQ(dir.Read("VORN7.DAT"), c.After) << c.What;
         }
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History) << c.What;
-        const std::string line = c.After.empty() ? "          Deleting " + Colour(0, 12, 0) + "Game7\r\n"
-                                                 : "          Updating " + Colour(0, 12, 0) + "Game 7\r\n";
-        EXPECT_NE(call.Sent.find(Colour(0, 14, 0) + line), std::string::npos) << c.What;
+        const std::string line = c.After.empty() ? "          Deleting " + LightRed + "Game7\r\n"
+                                                 : "          Updating " + LightRed + "Game 7\r\n";
+        EXPECT_NE(call.Sent.find(Yellow + line), std::string::npos) << c.What;
     }
 }
 
@@ -176,10 +176,10 @@ TEST_F(Maintenance, TheScreenItsColoursAndItsPauses) {
     sevenSecondsLater.DelayTicks = static_cast<uint32_t>(7 * 18.2065);
     CallResult call = Call(On(2026, 12, 16), {Snapshot(), sevenSecondsLater});
     const std::string expected =
-        Clear() + Clear() + Clear() + Colour(0, 15, 0) + CenterText("Performing Daily Maintenance ...", 78) + "\r\n" +
-        Colour(0, 15, 0) + CenterText("Scanning for old games ...", 78) + "\r\n\r\n" + Colour(0, 14, 0) +
-        "          Updating " + Colour(0, 12, 0) + "Game 2\r\n" + Colour(0, 14, 0) + "          Deleting " +
-        Colour(0, 12, 0) + "Game5\r\n" + Clear() + Colour(0, 11, 1) + CenterText("Maintenance Completed!", 78) +
+        Clear() + Clear() + Clear() + White + CenterText("Performing Daily Maintenance ...", 78) + "\r\n" +
+        White + CenterText("Scanning for old games ...", 78) + "\r\n\r\n" + Yellow +
+        "          Updating " + LightRed + "Game 2\r\n" + Yellow + "          Deleting " +
+        LightRed + "Game5\r\n" + Clear() + BlinkingLightCyan + CenterText("Maintenance Completed!", 78) +
         "\r\n";
     EXPECT_EQ(StartOf(call), expected);
     ASSERT_EQ(call.Snapshots.size(), 2u);
@@ -281,7 +281,7 @@ TEST_F(Maintenance, ADateThatCannotBeWrittenTouchesNoGame) {
     CallResult call = Call(On(2026, 12, 16), {Caller("\r")});
     ClearFileFaults();
     const std::string line = "ERROR - MAINT.DAT cannot be written - Inform SysOp!";
-    EXPECT_NE(call.Sent.find(Goto(15, 3) + Colour(0, 12, 1) + line), std::string::npos);
+    EXPECT_NE(call.Sent.find(Goto(15, 3) + BlinkingLightRed + line), std::string::npos);
     EXPECT_EQ(dir.Read("MAINT.DAT"), MaintDat(2026, 12, 15));
     EXPECT_EQ(dir.Read("VORN1.DAT"), Game(1, 0));
     EXPECT_EQ(dir.Read("VORN3.DAT"), Game(2, 4));

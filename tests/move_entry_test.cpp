@@ -15,12 +15,12 @@ namespace {
 
 class MoveEntryCall : public TurnCall {};
 
-const std::string From = ClearPrompt() + Colour(0, 14, 0) + "From: ";
-const std::string To = Colour(0, 14, 0) + "   To: ";
-const std::string Illegal = ClearPrompt() + Colour(0, 12, 1) + "   Illegal Move - Hit a Key & Try Again!";
-const std::string Bar = Colour(7, 1, 0) + "BAR";
-std::string FromEcho(char letter) { return Colour(0, 14, 0) + letter; }
-std::string ToEcho(char letter) { return Colour(0, 15, 0) + letter; }
+const std::string From = ClearPrompt() + Yellow + "From: ";
+const std::string To = Yellow + "   To: ";
+const std::string Illegal = ClearPrompt() + BlinkingLightRed + "   Illegal Move - Hit a Key & Try Again!";
+const std::string Bar = BlueOnGrey + "BAR";
+std::string FromEcho(char letter) { return Yellow + letter; }
+std::string ToEcho(char letter) { return White + letter; }
 
 std::vector<ScriptStep> Steps(const std::vector<std::string>& keys) {
     std::vector<ScriptStep> steps;
@@ -60,13 +60,12 @@ TEST_F(MoveEntryCall, KeysAndMovesTheRulesRefuse) {
     EXPECT_EQ(call.Sent.substr(first, refusals.size()), refusals);
     // The 6 is used: its box goes black, frame and all.
     std::string dieCleared;
-    for (int row = 2; row <= 6; ++row) dieCleared += Goto(3, row) + Colour(0, 0, 0) + std::string(9, ' ');
+    for (int row = 2; row <= 6; ++row) dieCleared += Goto(3, row) + Black + std::string(9, ' ');
     EXPECT_EQ(call.Sent.substr(first + refusals.size(), dieCleared.size()), dieCleared);
-    const std::string end = ClearPrompt() + Colour(0, 15, 0) + "          Play This Move (Y/n)?" + ClearPrompt() +
-                            Colour(0, 15, 0) + "           Send a Note (y/N)?" + TurnSavedBytes();
+    const std::string end = ClearPrompt() + White + "          Play This Move (Y/n)?" + ClearPrompt() +
+                            White + "           Send a Note (y/N)?" + TurnSavedBytes();
     EXPECT_NE(call.Sent.find(end), std::string::npos);
-    TestGame saved = SavedTurn(Running(1), 2, "65", 2);
-    saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+    TestGame saved = AfterAnnsMove(SavedTurn(Running(1), 2, "65", 2));
     EXPECT_EQ(Slot(), GameBytes(saved));
 }
 
@@ -142,7 +141,7 @@ TEST_F(MoveEntryCall, NAtTheConfirmationTakesTheWholeMoveBack) {
     for (const ScriptStep& step : Steps({"n", "#", "m", "g", "m", "h", "y", "\r", "x"})) steps.push_back(step);
     CallResult call = CallSteps("Ann Lee", {6, 5}, steps);
     EXPECT_TRUE(call.Ended);
-    EXPECT_NE(call.Sent.find(ClearPrompt() + Colour(0, 14, 0) + "   [Sigh] - Very well, try again...              \r\n"),
+    EXPECT_NE(call.Sent.find(ClearPrompt() + Yellow + "   [Sigh] - Very well, try again...              \r\n"),
               std::string::npos);
     // The starting position and the same roll, both dice back.
     const LocalScreen& again = call.Snapshots.at(0);

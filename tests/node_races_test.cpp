@@ -26,7 +26,7 @@ namespace {
 void ExpectSlotMessage(const CallResult& call, const LocalScreen& screen, const std::string& message) {
     EXPECT_EQ(Cells(screen, 25, 3, message.size()), message);
     EXPECT_EQ(AttrAt(screen, 25, 3), Attr(0, 14));
-    EXPECT_NE(call.Sent.find(Clear() + Goto(25, 3) + Colour(0, 14, 0) + message + "\r\n" + Goto(26, 23)),
+    EXPECT_NE(call.Sent.find(Clear() + Goto(25, 3) + Yellow + message + "\r\n" + Goto(26, 23)),
               std::string::npos)
         << message;
 }

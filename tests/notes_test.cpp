@@ -15,22 +15,8 @@ namespace {
 
 class NoteCall : public TurnCall {};
 
-const std::string From = ClearPrompt() + Colour(0, 14, 0) + "From: ";
+const std::string From = ClearPrompt() + Yellow + "From: ";
 const std::string Prompt = "   Enter your text [3 Lines Maximum, Blank Line To Send.]:";
-
-std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
-TestGame AfterAnnsMove(TestGame game) {
-    game.Board[24] = 1, game.Board[18] = 1, game.Board[13] = 4, game.Board[8] = 4;
-    return game;
-}
-TestGame AfterBobsMove(TestGame game) {
-    game.Board[1] = -1, game.Board[7] = -1, game.Board[12] = -4, game.Board[17] = -4;
-    return game;
-}
 
 TEST_F(NoteCall, ANoteOfUpToThreeLinesGoesWithTheTurn) {
     const std::vector<std::string> move{"x", "r", "m", "h", "y"};
@@ -68,8 +54,8 @@ TEST_F(NoteCall, ANoteOfUpToThreeLinesGoesWithTheTurn) {
         EXPECT_EQ(AttrAt(entry, 2, 1), Attr(0, 14)) << c.What;
         EXPECT_EQ(RowText(entry, 3), std::string(80, ' ')) << c.What;  // the board is gone meanwhile
         // Typed lines echo in light cyan, one under the other.
-        const std::string echoed = Colour(0, 11, 0) + c.Lines[0].substr(0, 1);
-        EXPECT_NE(call.Sent.find(Colour(0, 14, 0) + Prompt + "\r\n" + (c.Lines[0] == "\r" ? "\r\n" : echoed)),
+        const std::string echoed = LightCyan + c.Lines[0].substr(0, 1);
+        EXPECT_NE(call.Sent.find(Yellow + Prompt + "\r\n" + (c.Lines[0] == "\r" ? "\r\n" : echoed)),
                   std::string::npos)
             << c.What;
 
@@ -170,7 +156,7 @@ TEST_F(NoteCall, TheOpponentReadsTheNoteAndRepliesOrDropsIt) {
 TEST_F(NoteCall, TheNoteComesBeforeTheAnswerToAForfeit) {
     Put(WithAnnsNote(6));
     CallResult call = Call("Bob Stone", {6, 5}, {"t", "1\r", "n", "\r", "y"});
-    const size_t note = call.Sent.find(Colour(0, 15, 0) + "From: Ann Lee\r\n");
+    const size_t note = call.Sent.find(White + "From: Ann Lee\r\n");
     const size_t forfeit = call.Sent.find("     Your opponent forfeited the game, Accept (y/N)?");
     ASSERT_NE(note, std::string::npos);
     ASSERT_NE(forfeit, std::string::npos);

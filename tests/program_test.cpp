@@ -23,7 +23,7 @@ TEST_F(Call, RemoteCallerSeesTheDisplayChoiceTheMenuAndTheFarewell) {
     CallResult call = RunCall({"-S"}, {Caller("x"), Caller("\r"), Caller("c"), Caller("q")});
     ASSERT_TRUE(call.Ended);
     // The start-up's clear, then the daily maintenance's: its first run only writes MAINT.DAT.
-    std::string expected = E + "[1;1H" + DisplayChoice + Colour(0, 1, 0) + "C\r\n" + Clear() + Clear() + MainMenuBytes() +
+    std::string expected = E + "[1;1H" + DisplayChoice + Blue + "C\r\n" + Clear() + Clear() + MainMenuBytes() +
                            FarewellBytes("John Smith", "");
     EXPECT_EQ(call.Sent, expected);
 }

@@ -104,17 +104,17 @@ TEST_F(ScreenImageTest, ARepaintSetsAColourOnlyWhereTheCallerWouldSeeItChange) {
     } cases[] = {
         {"a blank row in the colour in use", {{{"      ", 0x07}}}, Goto(1, 1) + "      "},
         {"blanks after text, on its background", {{{"AB", 0x0E}, {"    ", 0x00}}},
-         Goto(1, 1) + Colour(0, 14, 0) + "AB" + "    "},
+         Goto(1, 1) + Yellow + "AB" + "    "},
         {"blanks on another background", {{{"AB", 0x0E}, {"    ", 0x10}}},
-         Goto(1, 1) + Colour(0, 14, 0) + "AB" + Colour(1, 0, 0) + "    "},
+         Goto(1, 1) + Yellow + "AB" + BlackOnBlue + "    "},
         {"blinking, bright and blanks on their background", {{{"AB", 0x8C}, {"CD", 0x4F}, {"  ", 0x40}}},
-         Goto(1, 1) + Colour(0, 12, 1) + "AB" + Colour(4, 15, 0) + "CD" + "  "},
+         Goto(1, 1) + BlinkingLightRed + "AB" + WhiteOnRed + "CD" + "  "},
         {"the colour carries over to the next row", {{{"ABCDEF", 0x0E}}, {{"ABCDEF", 0x0E}}},
-         Goto(1, 1) + Colour(0, 14, 0) + "ABCDEF" + Goto(1, 2) + "ABCDEF"},
+         Goto(1, 1) + Yellow + "ABCDEF" + Goto(1, 2) + "ABCDEF"},
         {"a blank row after a row that ended on another background",
          {{{"AB", 0x0E}, {"    ", 0x20}}, {{"      ", 0x2F}}, {{"      ", 0x07}}},
-         Goto(1, 1) + Colour(0, 14, 0) + "AB" + Colour(2, 0, 0) + "    " + Goto(1, 2) + "      " + Goto(1, 3) +
-             Colour(0, 7, 0) + "      "},
+         Goto(1, 1) + Yellow + "AB" + BlackOnGreen + "    " + Goto(1, 2) + "      " + Goto(1, 3) +
+             Grey + "      "},
         {"bytes a terminal would act on go as blanks", {{{std::string("\x1b\x00\x0d\x0a\x08\x07", 6), 0x07}}},
          Goto(1, 1) + "      "},
     };
@@ -228,7 +228,7 @@ TEST_F(ScreenImageTest, AnImageThatCannotBeWrittenOrReadLeavesTheScreenAsItIs) {
         EXPECT_TRUE(HostScreen().Cells == before.Cells) << c.What;
         DoorGotoXY(1, 1);
         DoorWriteColor(0, 14, 0, "ok", false);
-        EXPECT_EQ(TakeSent(), Goto(1, 1) + Colour(0, 14, 0) + "ok") << c.What;
+        EXPECT_EQ(TakeSent(), Goto(1, 1) + Yellow + "ok") << c.What;
         EXPECT_EQ(Cells(HostScreen(), 1, 1, 3), "okx") << c.What;
         EXPECT_EQ(dir.Has("Screen.Ans"), c.FileLeft) << c.What;
         const std::string log = dir.Has("VORNERR.LOG") ? dir.Read("VORNERR.LOG") : "";

@@ -19,6 +19,7 @@
 #include "platform/command.h"
 #include "platform/line.h"
 #include "support/call.h"
+#include "support/painted_screen.h"
 #include "support/screens.h"
 
 namespace {
@@ -28,28 +29,14 @@ const std::string F1 = "\x1bOP";
 
 std::string BoxBytes() {
     const std::string edge(35, '\xCD');
-    return Goto(22, 11) + Colour(0, 14, 0) + "\xC9" + edge + "\xBB" + Goto(22, 12) + Colour(0, 14, 0) + "\xBA" +
-           Colour(0, 15, 0) + " SysOp jumped to DOS - Please wait " + Colour(0, 14, 0) + "\xBA" + Goto(22, 13) +
-           Colour(0, 14, 0) + "\xC8" + edge + "\xBC";
-}
-
-void PaintScreen() {
-    for (int row = 1; row <= 23; ++row) {
-        DoorGotoXY(1, row);
-        DoorWriteColor(row % 8, 15 - row % 16, row % 2, std::string(79, static_cast<char>('A' + row)), false);
-    }
-    DoorGotoXY(7, 21);
+    return Goto(22, 11) + Yellow + "\xC9" + edge + "\xBB" + Goto(22, 12) + Yellow + "\xBA" +
+           White + " SysOp jumped to DOS - Please wait " + Yellow + "\xBA" + Goto(22, 13) +
+           Yellow + "\xC8" + edge + "\xBC";
 }
 
 std::string PadTo80(std::string text) {
     text.resize(80, ' ');
     return text;
-}
-
-std::vector<Cell> TextArea(const LocalScreen& screen) {
-    std::vector<Cell> looks = Looks(screen);
-    looks.resize(23 * 80);
-    return looks;
 }
 
 // An environment variable set or unset for the length of a test.
@@ -118,13 +105,7 @@ protected:
     }
 
     void ExpectScreensAsBefore(const char* what) {
-        const LocalScreen& after = HostScreen();
-        EXPECT_EQ(after.Cells, before.Cells) << what;
-        EXPECT_EQ(after.Column, before.Column) << what;
-        EXPECT_EQ(after.Row, before.Row) << what;
-        if (!Door.LocalMode) {
-            EXPECT_EQ(TextArea(CallerView(FakeLine().Sent)), TextArea(after)) << what;
-        }
+        ExpectScreenPutBack(before, what);
         EXPECT_FALSE(dir.Has("SCREEN.IMG")) << what;
         EXPECT_FALSE(dir.Has("WINDOW.IMG")) << what;
         EXPECT_TRUE(Door.SysopKeysEnabled) << what;

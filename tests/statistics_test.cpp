@@ -188,17 +188,17 @@ TEST_F(Tables, RowsAndFilesFromHistoryFilesOfEveryShape) {
 
 TEST_F(Tables, TheScreenInItsColoursAndDisplayZeroSendsNothing) {
     const std::string row = StatsRow("Ann Lee", 1, 0, 1, 0, "100%");
-    const std::string head = Goto(1, 1) + Colour(0, 14, 0) + CenterText(StatsTitle, 79) + "\r\n" + Goto(1, 2) +
-                             Colour(0, 12, 0) + CenterText(StatsRule, 79) + "\r\n" + Goto(1, 6) + Colour(0, 14, 0) +
-                             StatsHeading + "\r\n" + Goto(1, 7) + Colour(0, 12, 0) + CenterText(StatsRule, 79) + "\r\n";
+    const std::string head = Goto(1, 1) + Yellow + CenterText(StatsTitle, 79) + "\r\n" + Goto(1, 2) +
+                             LightRed + CenterText(StatsRule, 79) + "\r\n" + Goto(1, 6) + Yellow +
+                             StatsHeading + "\r\n" + Goto(1, 7) + LightRed + CenterText(StatsRule, 79) + "\r\n";
     struct Case {
         const char* What;
         std::string History;
         std::string Rows;
     } cases[] = {
-        {"a player", Player("Ann Lee", 1, 0, 1), Goto(1, 9) + Colour(0, 14, 0) + row + "\r\n"},
+        {"a player", Player("Ann Lee", 1, 0, 1), Goto(1, 9) + Yellow + row + "\r\n"},
         {"no completed games", Player("Ann Lee", 0, 0, 0),
-         Goto(1, 9) + Colour(0, 11, 0) + CenterText("No completed games yet.", 78) + "\r\n"},
+         Goto(1, 9) + LightCyan + CenterText("No completed games yet.", 78) + "\r\n"},
     };
     for (const Case& c : cases) {
         dir.Write("VORNHIST.DAT", c.History);

@@ -13,18 +13,12 @@
 #include "support/process.h"
 #include "support/records.h"
 #include "support/sysop_run.h"
+#include "support/text.h"
 
 namespace {
 
-const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
 const std::string Ann = PlayerBytes("Ann Lee", 90);
 const std::string Bob = PlayerBytes("Bob Stone", 90);
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
 
 // The error log's lines without their date and time.
 std::vector<std::string> Logged(const ScratchDirectory& dir) {
@@ -95,14 +89,14 @@ TEST(SysopRemoveGame, ADamagedGameGivesBackOnlyWhatTheSysopNames) {
     const auto before = dir.DataFiles();
     const SysopRun asked = RunSysopProgram(dir.Path(), {"remove-game", "3"});
     EXPECT_EQ(asked.Status, 1);
-    EXPECT_EQ(asked.Out, Lines({
+    EXPECT_EQ(asked.Out, TextOfLines({
                              "VORN3.DAT: damaged: shorter than a game record (100 bytes)",
                              "Player 1:      Ann Lee",
                              "Player 2:      Bob Stone",
                              "State:         player 1 to move",
                              "To act:        Ann Lee",
                              "Idle days:     0",
-                         }));
+                         }, "\n"));
     EXPECT_EQ(asked.Err, "whose stakes it holds cannot be told: give --refund P1,P2, the points to give back to player "
                          "1 and player 2 (0,0 for none)\n");
     EXPECT_EQ(dir.DataFiles(), before);
@@ -209,13 +203,13 @@ TEST(SysopMaintenance, OnceADayWithALineForEachGameAgedOrDeleted) {
     dir.Write("MAINT.DAT", MaintDat(2020, 6, 1));
     const SysopRun run = RunSysopProgram(dir.Path(), {"maintenance"});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, Lines({
+    EXPECT_EQ(run.Out, TextOfLines({
                            "VORN1.DAT: aged to 4 idle days",
                            "VORN2.DAT: deleted after 15 idle days (player 1 to move); Bob Stone wins it: 20 points to "
                            "him, 10 from Ann Lee",
                            "VORN7.DAT: deleted after 15 idle days (open); its stakes are not returned",
                            "daily maintenance of " + Today() + " done: 1 aged, 2 deleted",
-                       }));
+                       }, "\n"));
     EXPECT_EQ(dir.Read("MAINT.DAT"), MaintainedToday());
     EXPECT_EQ(dir.Read("VORN1.DAT"), IdleGame("Ann Lee", "Bob Stone", 1, 4));
     EXPECT_FALSE(dir.Has("VORN2.DAT"));
@@ -247,35 +241,14 @@ TEST(SysopTables, TheFourTablesWrittenNow) {
     EXPECT_FALSE(dir.Has("VORNERR.LOG"));
 }
 
-// Ann's game with Bob in slot 1, her move, with the roll 6 and 5 kept from a turn given
-// back before, so that the real door plays a known roll.
-void LayOutTurn(const ScratchDirectory& dir) {
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
-    dir.Write("VORN.CFG", Settings);
-    dir.Write("MAINT.DAT", MaintainedToday());
-    dir.Write("VORNHIST.DAT", Ann + Bob);
-    dir.Write("VORNBRD.ANS", "the board picture");
-    TestGame game;
-    game.Player2 = "Bob Stone";
-    game.State = 1;
-    game.MoveText[0] = "Dice 6 5";
-    dir.Write("VORN1.DAT", GameBytes(game));
-}
-
-void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps) {
-    for (const auto& [keys, shown] : steps) {
-        if (!keys.empty()) door.Type(keys);
-        ASSERT_TRUE(door.ReadUntil(shown)) << shown;
-    }
-}
-
 TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsRoll) {
     ScratchDirectory dir;
-    LayOutTurn(dir);
+    LayOutAnnsTurn(dir);
     const std::string beforeTurn = dir.Read("VORN1.DAT");
     DoorProcess door;
     StartDoor(door, {dir.Path(), {"-S"}});
-    Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}});
+    ASSERT_NO_FATAL_FAILURE(
+        Play(door, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}}));
     ASSERT_EQ(dir.Read("VORN1.DAT").at(72), 8);  // in use while she moves
     const auto during = dir.DataFiles();
     const std::string taking = "a caller is taking his turn in game 1 now (process " + std::to_string(door.Child) +
@@ -312,9 +285,9 @@ TEST(SysopBesideADoor, ATurnBeingTakenIsLeftAloneAndOneLeftInUseGoesBackWithItsR
     // The door plays that roll: 24 to 18 and 13 to 8 are a 6 and a 5.
     DoorProcess again;
     StartDoor(again, {dir.Path(), {"-S"}});
-    Play(again, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"}, {"1\r", "[M]ove"}, {"m", "From:"},
-                 {"xr", "From:"}, {"mh", "Play This Move"}, {"y", "Send a Note"}, {"\r", "Your Turn Is Saved"},
-                 {"x", "Quit to BBS"}});
+    ASSERT_NO_FATAL_FAILURE(Play(again, {{"", "Choice: "}, {"c", "Quit to BBS"}, {"t", "Play Which Game"},
+                                         {"1\r", "[M]ove"}, {"m", "From:"}, {"xr", "From:"}, {"mh", "Play This Move"},
+                                         {"y", "Send a Note"}, {"\r", "Your Turn Is Saved"}, {"x", "Quit to BBS"}}));
     again.Type("q");
     EXPECT_TRUE(ExitedWithZero(again.Wait()));
     const std::string saved = dir.Read("VORN1.DAT");

@@ -16,6 +16,7 @@
 #include "support/process.h"
 #include "support/records.h"
 #include "support/sysop_run.h"
+#include "support/text.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ pid_t EndedProcess() {
     return child;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
 
 // A directory the door would find sound: Ann Lee and Bob Stone in a game of Ann's move,
 // and Cy Odd, who has lost all his points and has not called since.
@@ -88,7 +82,7 @@ TEST(SysopCheck, EachProblemOnALineWithWhatMendsItAndTheCountLast) {
     const SysopRun run = RunSysopProgram(dir.Path(), {"check"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
-              Lines({
+              TextOfLines({
                   "VORNHIST.DAT: record 4, Cy Odd: 1 win, 0 losses, 5 games played, 2 forfeits: games played are not "
                   "wins and losses together, which no game gives: the tables show them as they stand; remove-player "
                   "'Cy Odd' --record 4 starts him afresh",
@@ -112,7 +106,7 @@ TEST(SysopCheck, EachProblemOnALineWithWhatMendsItAndTheCountLast) {
                   left + ": a temporary file left by process " + ended +
                       " of this machine, which has ended: delete it (the next door to start does so too)",
                   "10 problems",
-              }));
+              }, "\n"));
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(dir.DataFiles(), before);
 }
@@ -202,14 +196,14 @@ TEST(SysopShow, TheGamesOneALine) {
     LayOutGames(dir);
     const SysopRun run = RunSysopProgram(dir.Path(), {"games"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, Lines({
+    EXPECT_EQ(run.Out, TextOfLines({
                            "Slot  State                    Player 1   Player 2      Wager  Cube  To act    Idle days",
                            "   1  player 1 to move         Ann Lee    Bob Stone        10     1  Ann Lee           0",
                            "   2  in use: player 2 moving  Bob Stone  Caf\u00e9 Ole         40     4  Caf\u00e9 Ole "
                            "         3",
                            "   3  open                     Ann Lee    <*- OPEN -*>      5     1  -                 0",
                            "   4  damaged: not a sound game record: a state of 12, not 1 to 9",
-                       }));
+                       }, "\n"));
     EXPECT_EQ(run.Err, "");
 }
 
@@ -219,7 +213,7 @@ TEST(SysopShow, AGameInFullWithItsBoard) {
     const auto before = dir.DataFiles();
     const SysopRun run = RunSysopProgram(dir.Path(), {"game", "2"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, Lines({
+    EXPECT_EQ(run.Out, TextOfLines({
                            "Game 2 (VORN2.DAT)",
                            "Player 1:      Bob Stone",
                            "Player 2:      Caf\u00e9 Ole",
@@ -243,7 +237,7 @@ TEST(SysopShow, AGameInFullWithItsBoard) {
                            " X: Bob Stone (player 1), 1 on the bar, 10 borne off",
                            " O: Caf\u00e9 Ole (player 2), 2 on the bar, 1 borne off",
                            "",
-                       }));
+                       }, "\n"));
     EXPECT_EQ(run.Out.find('\x1b'), std::string::npos);
     // The checkers in the board colours of VORN.CFG's defaults: player 1 bright red on grey,
     // player 2 yellow on blue.
@@ -260,7 +254,7 @@ TEST(SysopShow, WhatCanBeReadOfADamagedGameAndAFreeSlot) {
     dir.Write("VORN5.DAT", RunningGame("Ann Lee", "Bob Stone", 1).substr(0, 80));
     const SysopRun damaged = RunSysopProgram(dir.Path(), {"game", "5"});
     EXPECT_EQ(damaged.Status, 0);
-    EXPECT_EQ(damaged.Out, Lines({
+    EXPECT_EQ(damaged.Out, TextOfLines({
                                "Game 5 (VORN5.DAT): damaged: shorter than a game record (80 bytes)",
                                "what can be read of its 80 bytes:",
                                "Player 1:      Ann Lee",
@@ -268,7 +262,7 @@ TEST(SysopShow, WhatCanBeReadOfADamagedGameAndAFreeSlot) {
                                "State:         player 1 to move",
                                "To act:        Ann Lee",
                                "Idle days:     0",
-                           }));
+                           }, "\n"));
     const SysopRun free = RunSysopProgram(dir.Path(), {"game", "6"});
     EXPECT_EQ(free.Status, 1);
     EXPECT_EQ(free.Out, "");
@@ -280,12 +274,12 @@ TEST(SysopShow, PlayersSortedAndOnePlayerWithHisGames) {
     LayOutGames(dir);
     const SysopRun byPoints = RunSysopProgram(dir.Path(), {"players", "--sort", "points"});
     EXPECT_EQ(byPoints.Status, 0);
-    EXPECT_EQ(byPoints.Out, Lines({
+    EXPECT_EQ(byPoints.Out, TextOfLines({
                                 "Record  Name       Points  Wins  Losses  Games  Forfeits",
                                 "     1  Ann Lee        90     0       0      0         0",
                                 "     2  Bob Stone      80     2       1      3         1",
                                 "     3  Caf\u00e9 Ole        5     1       2      3         0",
-                            }));
+                            }, "\n"));
     const SysopRun byWins = RunSysopProgram(dir.Path(), {"players", "--sort=wins"});
     EXPECT_EQ(byWins.Out.substr(byWins.Out.find('\n') + 1, 8), "     2  ");  // Bob's 2 wins first
     // Typed in UTF-8, in any case the door's rule for names allows: it changes the case of
@@ -295,7 +289,7 @@ TEST(SysopShow, PlayersSortedAndOnePlayerWithHisGames) {
     EXPECT_EQ(player.Err, "no player is called CAF\u00c9 OLE\n");
     const SysopRun cafe = RunSysopProgram(dir.Path(), {"player", "caf\u00e9 ole"});
     EXPECT_EQ(cafe.Status, 0) << cafe.Err;
-    EXPECT_EQ(cafe.Out, Lines({
+    EXPECT_EQ(cafe.Out, TextOfLines({
                             "Record 3: Caf\u00e9 Ole",
                             "Points:        5",
                             "Wins:          1",
@@ -304,15 +298,15 @@ TEST(SysopShow, PlayersSortedAndOnePlayerWithHisGames) {
                             "Forfeits:      0",
                             "Games:",
                             "   2  player 2 against Bob Stone: in use: player 2 moving",
-                        }));
+                        }, "\n"));
     const SysopRun ann = RunSysopProgram(dir.Path(), {"player", "ann lee"});
-    EXPECT_EQ(ann.Out.substr(ann.Out.find("Games:")), Lines({
+    EXPECT_EQ(ann.Out.substr(ann.Out.find("Games:")), TextOfLines({
                                                           "Games:",
                                                           "   1  player 1 against Bob Stone: player 1 to move",
                                                           "   3  player 1 against nobody yet: open",
                                                           "   4  player 2 against Bob Stone: damaged: not a sound game "
                                                           "record: a state of 12, not 1 to 9",
-                                                      }));
+                                                      }, "\n"));
 }
 
 TEST(SysopExport, EveryFieldOfEveryRecordAsJson) {

@@ -16,17 +16,12 @@
 #include "support/call.h"
 #include "support/records.h"
 #include "support/screens.h"
+#include "support/text.h"
 #include "support/turn_call.h"
 
 namespace {
 
 const std::string TurnSaved = TurnSavedBytes();
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 TEST_F(TurnCall, BearingOffTheLastCheckerWinsPlainGammonOrBackgammon) {
     struct Case {
@@ -73,7 +68,7 @@ TEST_F(TurnCall, BearingOffTheLastCheckerWinsPlainGammonOrBackgammon) {
         EXPECT_EQ(Slot(), GameBytes(won)) << c.What;
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History) << c.What;
         // Told the turn is saved, then the win, each with its key.
-        const std::string message = ClearPrompt() + Colour(0, 15, 1) + c.Message + "\r\n";
+        const std::string message = ClearPrompt() + BlinkingWhite + c.Message + "\r\n";
         const size_t saved = call.Sent.find(TurnSaved);
         ASSERT_NE(saved, std::string::npos) << c.What;
         EXPECT_EQ(call.Sent.find(message), saved + TurnSaved.size()) << c.What;
@@ -110,23 +105,24 @@ TEST_F(TurnCall, TheTurnCheckRefusesWithTheReasonAtItsPlace) {
         std::string Caller;
         int State;
         std::string Message;
-        int Foreground, Blink;
+        std::string Colour;  // the sequence sent before the message
+        int Attribute;       // and its cells' attribute on the local screen
         bool Deleted;
     } cases[] = {
-        {"Ann Lee", 2, "It is still your opponent's Move", 14, 0, false},
-        {"Bob Stone", 1, "It is still your opponent's Move", 14, 0, false},
-        {"Ann Lee", 6, "It is still your opponent's Move", 14, 0, false},
-        {"Bob Stone", 7, "It is still your opponent's Move", 14, 0, false},
-        {"Ann Lee", 3, "You have already won this match!", 15, 0, false},
-        {"Bob Stone", 4, "You have already won this match!", 15, 0, false},
-        {"Ann Lee", 4, "This match is over...You have lost.", 11, 0, true},
-        {"Bob Stone", 3, "This match is over...You have lost.", 11, 0, true},
-        {"Ann Lee", 5, "     It takes 2 to play!!!", 15, 0, false},
-        {"Ann Lee", 8, "     Player 1 taking move.", 14, 0, false},
-        {"Bob Stone", 8, "     Player 1 taking move.", 14, 0, false},
-        {"Bob Stone", 9, "     Player 2 taking move.", 14, 0, false},
-        {"Ann Lee", 9, "     Player 2 taking move.", 14, 0, false},
-        {"Cy Young", 1, "You are not a player in this match!", 12, 1, false},
+        {"Ann Lee", 2, "It is still your opponent's Move", Yellow, Attr(0, 14), false},
+        {"Bob Stone", 1, "It is still your opponent's Move", Yellow, Attr(0, 14), false},
+        {"Ann Lee", 6, "It is still your opponent's Move", Yellow, Attr(0, 14), false},
+        {"Bob Stone", 7, "It is still your opponent's Move", Yellow, Attr(0, 14), false},
+        {"Ann Lee", 3, "You have already won this match!", White, Attr(0, 15), false},
+        {"Bob Stone", 4, "You have already won this match!", White, Attr(0, 15), false},
+        {"Ann Lee", 4, "This match is over...You have lost.", LightCyan, Attr(0, 11), true},
+        {"Bob Stone", 3, "This match is over...You have lost.", LightCyan, Attr(0, 11), true},
+        {"Ann Lee", 5, "     It takes 2 to play!!!", White, Attr(0, 15), false},
+        {"Ann Lee", 8, "     Player 1 taking move.", Yellow, Attr(0, 14), false},
+        {"Bob Stone", 8, "     Player 1 taking move.", Yellow, Attr(0, 14), false},
+        {"Bob Stone", 9, "     Player 2 taking move.", Yellow, Attr(0, 14), false},
+        {"Ann Lee", 9, "     Player 2 taking move.", Yellow, Attr(0, 14), false},
+        {"Cy Young", 1, "You are not a player in this match!", BlinkingLightRed, Attr(0, 12, 1), false},
     };
     for (const Case& c : cases) {
         TestGame game = Running(c.State);
@@ -136,13 +132,13 @@ TEST_F(TurnCall, TheTurnCheckRefusesWithTheReasonAtItsPlace) {
         const auto before = Files();
         CallResult call = Call(c.Caller, {}, {"t", "1\r", "#", "\r"});
         const std::string where = c.Caller + " in state " + std::to_string(c.State);
-        EXPECT_NE(call.Sent.find(Clear() + Goto(25, 3) + Colour(0, c.Foreground, c.Blink) + c.Message + "\r\n" +
+        EXPECT_NE(call.Sent.find(Clear() + Goto(25, 3) + c.Colour + c.Message + "\r\n" +
                                  Goto(26, 23)),
                   std::string::npos)
             << where;
         ASSERT_EQ(call.Snapshots.size(), 1u);
         EXPECT_EQ(Cells(call.Snapshots[0], 25, 3, c.Message.size()), c.Message) << where;
-        EXPECT_EQ(AttrAt(call.Snapshots[0], 25, 3), Attr(0, c.Foreground, c.Blink)) << where;
+        EXPECT_EQ(AttrAt(call.Snapshots[0], 25, 3), c.Attribute) << where;
         EXPECT_EQ(call.Sent.find("the board picture"), std::string::npos) << where;
         auto expected = before;
         if (c.Deleted) expected.erase("VORN1.DAT");
@@ -182,7 +178,7 @@ TEST_F(TurnCall, AcceptingTheOpponentsForfeit) {
         Put(Running(c.State));
         CallResult call = Call(c.Caller, {}, {"t", "1\r", "#", "y"});
         const std::string question = "     Your opponent forfeited the game, Accept (y/N)?";
-        EXPECT_NE(call.Sent.find(Clear() + "\r\n\r\n" + Colour(0, 14, 0) + question + "\r\n"), std::string::npos);
+        EXPECT_NE(call.Sent.find(Clear() + "\r\n\r\n" + Yellow + question + "\r\n"), std::string::npos);
         EXPECT_EQ(Cells(call.Snapshots.at(0), 1, 3, question.size()), question);
         EXPECT_FALSE(dir.Has("VORN1.DAT")) << c.Caller;
         EXPECT_EQ(dir.Read("VORNHIST.DAT"), c.History) << c.Caller;
@@ -219,7 +215,7 @@ TEST_F(TurnCall, DecliningAForfeitOrAcceptingADoublePlaysOn) {
         std::string Shown;
     } cases[] = {
         {"a forfeit declined", 7, 0, {"n", "\r"},
-         "\r\n" + Colour(0, 15, 0) + "     You decide to continue punishing your opponent.\r\n" + Goto(26, 23)},
+         "\r\n" + White + "     You decide to continue punishing your opponent.\r\n" + Goto(26, 23)},
         {"a double accepted with Return", 1, 1, {"\r"}, ""},
     };
     for (const Case& c : cases) {
@@ -240,8 +236,7 @@ TEST_F(TurnCall, DecliningAForfeitOrAcceptingADoublePlaysOn) {
         CallResult call = CallSteps("Ann Lee", {6, 5}, steps);
         EXPECT_TRUE(call.Ended);
         EXPECT_EQ(Cells(call.Snapshots.at(0), 18, 12, 1), "\xAE") << c.What;
-        TestGame saved = SavedTurn(moving, 2, "65", 2);
-        saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+        TestGame saved = AfterAnnsMove(SavedTurn(moving, 2, "65", 2));
         EXPECT_EQ(Slot(), GameBytes(saved)) << c.What;
         if (!c.Shown.empty()) {
             EXPECT_NE(call.Sent.find(c.Shown), std::string::npos) << c.What;
@@ -277,7 +272,7 @@ TEST_F(TurnCall, AMoverWithoutALegalMoveIsToldSo) {
         std::vector<std::string> keys{"t", "1\r", "m"};
         keys.insert(keys.end(), c.Keys.begin(), c.Keys.end());
         CallResult call = Call("Ann Lee", {6, 5}, keys);
-        const std::string told = ClearPrompt() + Colour(0, 12, 1) + "You Cannot Move! - Press a Key\r\n";
+        const std::string told = ClearPrompt() + BlinkingLightRed + "You Cannot Move! - Press a Key\r\n";
         const size_t at = call.Sent.find(told);
         ASSERT_NE(at, std::string::npos) << c.What;
         EXPECT_EQ(call.Sent.find(TurnSaved), at + told.size()) << c.What;

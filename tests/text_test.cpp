@@ -69,7 +69,8 @@ TEST(TextHelpers, FileExistsWhateverTheCaseAndNeverCreates) {
     EXPECT_FALSE(FileExists("../etc/passwd"));
 }
 
-std::vector<std::string> Lines(const std::string& path, size_t count) {
+// The first count lines of the file at path, as the door reads them.
+std::vector<std::string> FirstLines(const std::string& path, size_t count) {
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadTextLines(path, count, lines)) << path;
     return lines;
@@ -78,17 +79,17 @@ std::vector<std::string> Lines(const std::string& path, size_t count) {
 TEST(TextHelpers, TextLinesEndAtAnyLineEndAndCtrlZ) {
     ScratchDirectory dir;
     dir.Write("a", "one\r\ntwo\nthree\rfour");
-    EXPECT_EQ(Lines("a", 10), (std::vector<std::string>{"one", "two", "three", "four"}));
-    EXPECT_EQ(Lines("a", 2), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(FirstLines("a", 10), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(FirstLines("a", 2), (std::vector<std::string>{"one", "two"}));
     dir.Write("b", "x\r\n\r\n\x1ajunk\r\n");
-    EXPECT_EQ(Lines("b", 10), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(FirstLines("b", 10), (std::vector<std::string>{"x", ""}));
     dir.Write("c", std::string(300, 'z') + "\n");
-    auto lines = Lines("c", 10);
+    auto lines = FirstLines("c", 10);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 255u);
     // LF CR is one line end, as CR LF is; a byte-order mark is not part of the first line.
     dir.Write("d", "\xEF\xBB\xBF" "one\n\rtwo\n\r\n\rfour\n\r");
-    EXPECT_EQ(Lines("d", 10), (std::vector<std::string>{"one", "two", "", "four"}));
+    EXPECT_EQ(FirstLines("d", 10), (std::vector<std::string>{"one", "two", "", "four"}));
     std::vector<std::string> none{"stale"};
     EXPECT_FALSE(ReadTextLines("missing", 10, none));
     EXPECT_TRUE(none.empty());

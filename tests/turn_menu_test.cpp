@@ -15,8 +15,8 @@ namespace {
 
 class TurnMenuCall : public TurnCall {};
 
-const std::string Menu = ClearPrompt() + Colour(0, 14, 0) + "[M]ove - [D]ouble - [F]orfeit - [N]ote";
-const std::string From = ClearPrompt() + Colour(0, 14, 0) + "From: ";
+const std::string Menu = ClearPrompt() + Yellow + "[M]ove - [D]ouble - [F]orfeit - [N]ote";
+const std::string From = ClearPrompt() + Yellow + "From: ";
 
 // The clock's ticks between the byte before at and the byte at, in what the caller got.
 uint32_t PauseBefore(size_t at) { return FakeLine().SentTicks.at(at) - FakeLine().SentTicks.at(at - 1); }
@@ -24,10 +24,10 @@ constexpr uint32_t TwoSeconds = 37;  // ticks of 1/18.2 s: the first tick past t
 
 // DrawCube: the three places blanked, then the value at the holder's name or in the middle.
 std::string CubeBytes(int value, int owner) {
-    std::string bytes = Goto(23, 11) + Colour(0, 0, 0) + "  \r\n" + Goto(17, 12) + Colour(0, 0, 0) + "   \r\n" +
-                        Goto(17, 15) + Colour(0, 0, 0) + "   \r\n";
+    std::string bytes = Goto(23, 11) + Black + "  \r\n" + Goto(17, 12) + Black + "   \r\n" +
+                        Goto(17, 15) + Black + "   \r\n";
     bytes += owner == 1 ? Goto(17, 12) : owner == 2 ? Goto(17, 15) : Goto(23, 11);
-    return bytes + Colour(1, 15, 0) + std::to_string(value) + "\r\n";
+    return bytes + WhiteOnBlue + std::to_string(value) + "\r\n";
 }
 
 // Ann's 24 to 18 and 13 to 8 with a 6 and a 5 from the opening position, confirmed, no note.
@@ -35,26 +35,12 @@ const std::vector<std::string> AnnMoves{"x", "r", "m", "h", "y", "\r", "x"};
 // Bob's 1 to 7 and 12 to 17.
 const std::vector<std::string> BobMoves{"a", "g", "l", "q", "y", "\r", "x"};
 
-std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& more) {
-    first.insert(first.end(), more.begin(), more.end());
-    return first;
-}
-
-TestGame AfterAnnsMove(TestGame game) {
-    game.Board[24] = 1, game.Board[18] = 1, game.Board[13] = 4, game.Board[8] = 4;
-    return game;
-}
-TestGame AfterBobsMove(TestGame game) {
-    game.Board[1] = -1, game.Board[7] = -1, game.Board[12] = -4, game.Board[17] = -4;
-    return game;
-}
-
 TEST_F(TurnMenuCall, TheFirstDoubleDoublesTheStakeAndHandsTheCubeOver) {
     const TestGame game = Running(1);
     Put(game);
     CallResult call = Call("Ann Lee", {6, 5}, Join({"t", "1\r", "#", "d", "y", "#"}, AnnMoves));
-    const std::string doubled = Menu + ClearPrompt() + Colour(0, 14, 0) + "Double the Wager?" + ClearPrompt() +
-                                Colour(0, 14, 0) + "Wager Doubled to 20\r\n" + CubeBytes(2, 2);
+    const std::string doubled = Menu + ClearPrompt() + Yellow + "Double the Wager?" + ClearPrompt() +
+                                Yellow + "Wager Doubled to 20\r\n" + CubeBytes(2, 2);
     const size_t at = call.Sent.find(doubled + From);
     ASSERT_NE(at, std::string::npos);
     const uint32_t pause = PauseBefore(at + doubled.size());
@@ -87,11 +73,11 @@ TEST_F(TurnMenuCall, RefusalsAndNoesChangeNothingButTheMove) {
     } cases[] = {
         // Keys other than D, F, M and N are no choice.
         {"the cube is the opponent's", 2, 2, {"x", "1", "d"},
-         ClearPrompt() + Colour(0, 12, 1) + "You do not own the cube!\r\n", true},
-        {"no double after all", 0, 0, {"d", "n"}, ClearPrompt() + Colour(0, 14, 0) + "Double the Wager?", false},
-        {"the holder decides not to", 2, 1, {"d", "\r"}, ClearPrompt() + Colour(0, 14, 0) + "Double the Wager?",
+         ClearPrompt() + BlinkingLightRed + "You do not own the cube!\r\n", true},
+        {"no double after all", 0, 0, {"d", "n"}, ClearPrompt() + Yellow + "Double the Wager?", false},
+        {"the holder decides not to", 2, 1, {"d", "\r"}, ClearPrompt() + Yellow + "Double the Wager?",
          false},
-        {"no forfeit after all", 0, 0, {"f", "x"}, ClearPrompt() + Colour(0, 14, 0) + "Really Forfeit?", false},
+        {"no forfeit after all", 0, 0, {"f", "x"}, ClearPrompt() + Yellow + "Really Forfeit?", false},
         {"just the move", 0, 0, {"m"}, Menu, false},
     };
     for (const Case& c : cases) {
@@ -165,8 +151,8 @@ TEST_F(TurnMenuCall, TheLargestStakeDoublesSixTimesToTheMaximumAndNoFurther) {
                       std::string::npos)
                 << where;
         } else {
-            EXPECT_NE(call.Sent.find(ClearPrompt() + Colour(0, 14, 0) + "Double the Wager?" + ClearPrompt() +
-                                     Colour(0, 14, 0) + "Game Doubled to Maximum Already\r\n"),
+            EXPECT_NE(call.Sent.find(ClearPrompt() + Yellow + "Double the Wager?" + ClearPrompt() +
+                                     Yellow + "Game Doubled to Maximum Already\r\n"),
                       std::string::npos)
                 << where;
             EXPECT_EQ(call.Sent.find("Wager Doubled"), std::string::npos) << where;
@@ -235,8 +221,8 @@ TEST_F(TurnMenuCall, AForfeitOfferedStillMakesTheMove) {
     for (const Case& c : cases) {
         Put(c.Game);
         CallResult call = Call(c.Mover, {6, 5}, Join({"t", "1\r", "f", "y"}, c.Moves));
-        const std::string told = ClearPrompt() + Colour(0, 14, 0) + "Really Forfeit?" + ClearPrompt() +
-                                 Colour(0, 15, 0) + "In case Opponent doesn't accept make your move.\r\n";
+        const std::string told = ClearPrompt() + Yellow + "Really Forfeit?" + ClearPrompt() +
+                                 White + "In case Opponent doesn't accept make your move.\r\n";
         const size_t at = call.Sent.find(told + From);
         ASSERT_NE(at, std::string::npos) << c.What;
         EXPECT_GE(PauseBefore(at + told.size()), TwoSeconds) << c.What;

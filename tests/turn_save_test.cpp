@@ -169,11 +169,10 @@ TEST_F(TurnEdges, ASaveThatMeetsABusyLockWaitsForItAndSavesTheTurn) {
     ASSERT_EQ(call.Snapshots.size(), 1u);
     EXPECT_EQ(Cells(call.Snapshots[0], 25, 22, Busy.size()), Busy);
     EXPECT_EQ(AttrAt(call.Snapshots[0], 25, 22), Attr(0, 12, 1));
-    EXPECT_NE(call.Sent.find(ClearPrompt() + Colour(0, 12, 1) + Busy + ClearPrompt() + Colour(0, 14, 0) +
+    EXPECT_NE(call.Sent.find(ClearPrompt() + BlinkingLightRed + Busy + ClearPrompt() + Yellow +
                              "Your Turn Is Saved..."),
               std::string::npos);
-    TestGame saved = SavedTurn(game, 2, "65", 2);
-    saved.Board[24] = 1, saved.Board[18] = 1, saved.Board[13] = 4, saved.Board[8] = 4;
+    TestGame saved = AfterAnnsMove(SavedTurn(game, 2, "65", 2));
     EXPECT_EQ(Slot(), GameBytes(saved));
     const std::string log = dir.Read("VORNERR.LOG");
     EXPECT_NE(log.find("VORN.LCK: held by another node for more than 10 seconds; still waiting for it"),

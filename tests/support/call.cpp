@@ -149,6 +149,12 @@ std::string Cells(const LocalScreen& screen, int column, int row, size_t width) 
     return RowText(screen, row).substr(static_cast<size_t>(column - 1), width);
 }
 
+bool ScreenShows(const LocalScreen& screen, const std::string& text) {
+    for (int row = 1; row <= ScreenRows; ++row)
+        if (RowText(screen, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
 uint8_t AttrAt(const LocalScreen& screen, int column, int row) { return ScreenCell(screen, column - 1, row - 1).Attr; }
 
 LocalScreen CallerView(std::string_view sent) {
@@ -169,6 +175,14 @@ std::string DoorSys(const std::string& port, const std::string& name, int timeLi
     std::string lines[19] = {port, std::to_string(baud), "8", "1", "38400", "Y", "Y", "Y", "Y", name, location,
                              "555-1212", "555-1212", "SECRET", std::to_string(securityLevel), "1", "12/01/26",
                              std::to_string(timeLimit * 60), std::to_string(timeLimit)};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string Door32Sys(int commType, const std::string& handle, const std::string& software) {
+    const std::string lines[11] = {std::to_string(commType), handle, "38400", software, "7", "ANN LEE", "annie",
+                                   "100", "60", "1", "2"};
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

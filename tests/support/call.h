@@ -104,6 +104,8 @@ std::string RowText(const LocalScreen& screen, int row);
 uint8_t AttrAt(const LocalScreen& screen, int column, int row);
 // width characters of a row from a 1-based column.
 std::string Cells(const LocalScreen& screen, int column, int row, size_t width);
+// True when a row of the screen holds text.
+bool ScreenShows(const LocalScreen& screen, const std::string& text);
 
 // The caller's terminal after the bytes he received: the same console interpreter as
 // the local screen, fed only what went down the line.
@@ -116,3 +118,6 @@ std::vector<Cell> Looks(const LocalScreen& screen);
 std::string DoorSys(const std::string& port, const std::string& name, int timeLimit,
                     int securityLevel = 100, const std::string& location = "SPRINGFIELD, IL",
                     int baud = 0);
+// Ann Lee's DOOR32.SYS: the comm type (0 local, 1 serial, 2 telnet), line 2 (the handle
+// of her connection), and the BBS's software on line 4.
+std::string Door32Sys(int commType, const std::string& handle, const std::string& software = "Talisman v0.51");

@@ -18,8 +18,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/screen.h"
 #include "support/call.h"
+#include "support/records.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -76,9 +79,7 @@ DoorProcess::~DoorProcess() {
 bool DoorProcess::Shows(const std::string& text) const {
     LocalScreen screen;
     ScreenWrite(screen, Output);
-    for (int row = 1; row <= ScreenRows; ++row)
-        if (RowText(screen, row).find(text) != std::string::npos) return true;
-    return false;
+    return ScreenShows(screen, text);
 }
 
 bool DoorProcess::ReadUntil(const std::string& text, double seconds) {
@@ -225,6 +226,26 @@ void StartDoor(DoorProcess& d, DoorStart start) {
     }
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     d.OutputPipe = pipeFds[0];
+}
+
+void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps, double seconds) {
+    for (const auto& [keys, shown] : steps) {
+        if (!keys.empty()) door.Type(keys);
+        ASSERT_TRUE(door.ReadUntil(shown, seconds)) << shown;
+    }
+}
+
+void LayOutAnnsTurn(const ScratchDirectory& dir) {
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "ANN LEE", 60));
+    dir.Write("VORN.CFG", Settings);
+    dir.Write("MAINT.DAT", MaintainedToday());
+    dir.Write("VORNHIST.DAT", PlayerBytes("Ann Lee", 90) + PlayerBytes("Bob Stone", 90));
+    dir.Write("VORNBRD.ANS", "the board picture");
+    TestGame game;
+    game.Player2 = "Bob Stone";
+    game.State = 1;
+    game.MoveText[0] = "Dice 6 5";
+    dir.Write("VORN1.DAT", GameBytes(game));
 }
 
 bool ExitedWithZero(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }

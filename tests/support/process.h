@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class ScratchDirectory;
+
 struct DoorProcess {
     int Master = -1;     // the test's end of the pty: the caller, or the operator
     int Slave = -1;      // kept open so the pty's modes can be read after the door ends
@@ -66,6 +68,13 @@ struct DoorStart {
 
 // Starts the door.
 void StartDoor(DoorProcess& door, DoorStart start);
+// Each step's keys typed (none for an empty step), then read until its text shows; a
+// fatal failure naming the text that did not show within the seconds.
+void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps, double seconds = 5);
+
+// Ann Lee calls on COM1 to her game with Bob Stone in slot 1, her move, with the roll 6
+// and 5 kept from a turn given back before, so that the real door plays a known roll.
+void LayOutAnnsTurn(const ScratchDirectory& dir);
 
 // The door's one way out: it ended by itself with exit code 0.
 bool ExitedWithZero(int status);

@@ -44,6 +44,10 @@ std::string PlayerBytes(const std::string& name, int32_t points, int wins = 0, i
 // Points of record index in history file bytes.
 int32_t PointsOf(const std::string& history, size_t index);
 
+// VORN.CFG with all eight lines: 14 idle days, 100 points to start with, wagers up to 100,
+// and the board colours' defaults.
+inline const std::string Settings = "14\r\n100\r\n100\r\n12\r\n7\r\n14\r\n1\r\n7\r\n";
+
 // The 7 bytes of MAINT.DAT: the daily maintenance last ran on that day.
 std::string MaintDat(int year, int month, int day);
 // MAINT.DAT for the day the in-process calls start on (16 December 2026): a call that is

@@ -74,6 +74,12 @@ inline std::vector<std::string> Keys(const std::string& text) {
     return keys;
 }
 
+// The keys of first, then those of more.
+inline std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
 // A board from {cell, value} pairs.
 inline std::array<int, 26> BoardOf(std::initializer_list<std::pair<int, int>> cells) {
     std::array<int, 26> board{};
@@ -89,6 +95,17 @@ inline TestGame MarkedForMove(TestGame game, int state, const std::string& dice 
     return game;
 }
 
+// The opening position after Ann's 24 to 18 and 13 to 8 (a 6 and a 5).
+inline TestGame AfterAnnsMove(TestGame game) {
+    game.Board[24] = 1, game.Board[18] = 1, game.Board[13] = 4, game.Board[8] = 4;
+    return game;
+}
+// The opening position after Bob's 1 to 7 and 12 to 17.
+inline TestGame AfterBobsMove(TestGame game) {
+    game.Board[1] = -1, game.Board[7] = -1, game.Board[12] = -4, game.Board[17] = -4;
+    return game;
+}
+
 // The game as a turn leaves it in the file once saved.
 inline TestGame SavedTurn(TestGame game, int state, const std::string& roll, int moves) {
     game.State = state;
@@ -101,5 +118,5 @@ inline TestGame SavedTurn(TestGame game, int state, const std::string& roll, int
 
 // What the caller is sent once his turn is on disk.
 inline std::string TurnSavedBytes() {
-    return ClearPrompt() + Colour(0, 14, 0) + "Your Turn Is Saved..." + Colour(0, 15, 0) + "Press a Key.\r\n";
+    return ClearPrompt() + Yellow + "Your Turn Is Saved..." + White + "Press a Key.\r\n";
 }
