@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/screen_image.h"
 #include "door/session.h"
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/watch_server.h"
 
@@ -114,7 +115,7 @@ void Converse(const ChatWindow& w, ChatHalf& op, ChatHalf& caller) {
             // Nobody could ever press ESC: the operator's terminal is gone, and no
             // watcher is there either.
             if (!HostOperatorKeyboard() && !WatchServerAttached()) return;
-            HostWait();
+            HostWaitUntil(ReadClockTicks() + RestTicks);
         }
     }
 }

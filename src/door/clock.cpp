@@ -16,11 +16,34 @@ bool TimeElapsed(uint32_t start, double seconds) {
     return difference / RuleTicksPerSecond > seconds;
 }
 
+uint32_t DueTick(uint32_t start, double seconds) {
+    if (seconds < 0) return start;
+    // The rule's own comparison decides: the estimate is moved to its first tick.
+    auto ticks = static_cast<uint32_t>(std::min(seconds * RuleTicksPerSecond, 2e9));
+    auto elapsed = [seconds](uint32_t t) { return static_cast<int32_t>(t) / RuleTicksPerSecond > seconds; };
+    while (ticks > 0 && elapsed(ticks - 1)) --ticks;
+    while (!elapsed(ticks)) ++ticks;
+    return start + ticks;
+}
+
+uint32_t NextMinuteTick() {
+    // The minute of the clock changes when the whole seconds since the start reach the
+    // next multiple of 60 counted from the start's second of its minute.
+    const int64_t startSecond = int64_t{Door.StartHour} * 3600 + Door.StartMinute * 60 + Door.StartSecond;
+    const uint32_t now = ReadTicks() - Door.StartTicks;
+    const auto elapsed = static_cast<int64_t>(now / TicksPerSecond);
+    const int64_t target = elapsed + (60 - (startSecond + elapsed) % 60);
+    auto tick = static_cast<uint32_t>(static_cast<double>(target) * TicksPerSecond);
+    while (tick > 0 && static_cast<int64_t>((tick - 1) / TicksPerSecond) >= target) --tick;
+    while (static_cast<int64_t>(tick / TicksPerSecond) < target) ++tick;
+    return Door.StartTicks + tick;
+}
+
 void DoorDelay(double seconds) {
     // A pause never holds up another node, not even from the lock's line.
     assert(!DirectoryLockInUse());
     const uint32_t start = ReadTicks();
-    while (!TimeElapsed(start, seconds)) HostWait();
+    while (!TimeElapsed(start, seconds)) HostWaitUntil(DueTick(start, seconds));
 }
 
 int16_t DoorMinutesLeft() {

@@ -9,6 +9,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "door/startup.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dirlock.h"
 #include "platform/host.h"
@@ -20,7 +21,7 @@ bool AnyKeyWaiting() { return ComKeyWaiting() || LocalKeyPressed(); }
 // Waits, without a key of either kind, until seconds have passed since start or the
 // carrier drops.
 void WaitForAnyKey(uint32_t start, double seconds) {
-    while (!AnyKeyWaiting() && !TimeElapsed(start, seconds) && ComCarrier()) HostWait();
+    while (!AnyKeyWaiting() && !TimeElapsed(start, seconds) && ComCarrier()) HostWaitUntil(DueTick(start, seconds));
 }
 
 // Only a wait inside a change could get here with one under way, and no change waits: a
@@ -73,7 +74,10 @@ uint8_t DoorReadKey() {
             Door.StatusLineHandler();
             if (DoorKeyPressed() || TimeElapsed(start, 120) || !ComCarrier()) break;
             if (!Door.LocalMode && DoorMinutesLeft() <= 0) break;
-            HostWait();
+            // Next due: the caller's two minutes, or the minute that changes the status
+            // rows and may end his time.
+            const uint32_t idle = DueTick(start, 120), minute = NextMinuteTick();
+            HostWaitUntil(static_cast<int32_t>(minute - idle) < 0 ? minute : idle);
         }
         if (DoorMinutesLeft() <= 0) DoorEndCallBy(Door.TimeUpHandler);
         if (!ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
@@ -110,7 +114,7 @@ uint8_t LocalReadKey() {
     while (!HostKeyWaiting()) {
         // A local call whose terminal has gone would otherwise wait for ever.
         if (Door.LocalMode && !ComCarrier()) DoorEndCallBy(Door.LostCallerHandler);
-        HostWait();
+        HostWaitUntil(ReadTicks() + RestTicks);
     }
     LocalKey key = HostTakeKey();
     Door.ExtendedKey = key.Extended;

@@ -26,7 +26,7 @@ bool TerminalDrawsUtf8() {
     for (;;) {
         if (ComCursorReported(column)) return ProbeAnswerIsUtf8(column);
         if (TimeElapsed(start, 1) || !ComCarrier()) return false;
-        HostWait();
+        HostWaitUntil(DueTick(start, 1));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -19,19 +20,34 @@ TimeOfDay FromTm(const tm& t, int hundredth) {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, hundredth};
 }
 
-}  // namespace
-
-uint32_t ReadClockTicks() {
-    if (Clock.Manual) return Clock.ManualTicks;
+// The real clock's seconds since the program first read it.
+double SecondsSinceOrigin() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (!Clock.OriginSet) {
         Clock.Origin = now;
         Clock.OriginSet = true;
     }
-    double seconds = static_cast<double>(now.tv_sec - Clock.Origin.tv_sec) +
-                     static_cast<double>(now.tv_nsec - Clock.Origin.tv_nsec) / 1e9;
-    return static_cast<uint32_t>(static_cast<uint64_t>(seconds * TicksPerSecond));
+    return static_cast<double>(now.tv_sec - Clock.Origin.tv_sec) +
+           static_cast<double>(now.tv_nsec - Clock.Origin.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+uint32_t ReadClockTicks() {
+    if (Clock.Manual) return Clock.ManualTicks;
+    return static_cast<uint32_t>(static_cast<uint64_t>(SecondsSinceOrigin() * TicksPerSecond));
+}
+
+int64_t MillisecondsUntilTick(uint32_t tick) {
+    const uint32_t current = ReadClockTicks();
+    const auto ahead = static_cast<int32_t>(tick - current);
+    if (ahead <= 0) return 0;
+    if (Clock.Manual) return int64_t{ahead} * TickMilliseconds;
+    // A tick begins where its number, read back through the rate, does; one millisecond
+    // more keeps the rounding of the division on the far side of the boundary.
+    const double begins = (static_cast<double>(current) + ahead) / TicksPerSecond;
+    return std::max<int64_t>(0, static_cast<int64_t>((begins - SecondsSinceOrigin()) * 1000.0)) + 1;
 }
 
 TimeOfDay ReadTimeOfDay() {

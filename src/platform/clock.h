@@ -18,6 +18,12 @@ struct TimeOfDay {
 
 // Ticks since the clock was first read in this process; never runs backwards.
 uint32_t ReadClockTicks();
+// Milliseconds of the real clock until tick begins: 0 when it has begun, and never less
+// than it takes (a wait that ends a little late reads the tick, one that ended early
+// would have to wait again).
+int64_t MillisecondsUntilTick(uint32_t tick);
+// A wait with nothing of the clock's due wakes this often all the same: once an hour.
+constexpr uint32_t RestTicks = 18 * 3600;
 TimeOfDay ReadTimeOfDay();
 
 // A clock that moves only when told, for running a whole call in a test.

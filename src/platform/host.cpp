@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -41,6 +43,7 @@ struct HostState {
     int ScreenFd = -1;       // the operator's terminal we draw on
     int SavedScreenFlags = -1;
     bool ScreenStalled = false;  // it took only part of a drawing, or none
+    bool ScreenHungUp = false;   // it reported an error or a hang-up: no wait looks at it
     bool ScreenTooSmall = false;  // it shows the notice in place of the screen
     int KeyboardFd = -1;     // the operator's keyboard
     bool TermiosFound = false;  // the terminal's modes as the door found them
@@ -244,8 +247,21 @@ void AfterShowScreen() {
     Host.BellsGiven = Host.Screen.Bells;
 }
 
-void WaitPass(bool toSend) {
+// How long a wait may block: until its due tick, the end of a partial key sequence, or
+// the next look at a serial line's carrier, whichever is first.
+int WaitMilliseconds(uint32_t dueTick) {
+    int64_t timeout = MillisecondsUntilTick(dueTick);
+    if (!Host.PendingKeyBytes.empty()) {
+        const int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
+        timeout = std::min<int64_t>(timeout, std::max<int64_t>(left, 0));
+    }
+    if (LineCarrierPolled()) timeout = std::min<int64_t>(timeout, CarrierLookMilliseconds);
+    return static_cast<int>(std::min<int64_t>(timeout, std::numeric_limits<int>::max()));
+}
+
+void WaitPass(bool toSend, uint32_t dueTick) {
     if (Host.Scripted) {
+        NoteDueTick(dueTick);
         AdvanceManualClock(1);
         DeliverScriptStep(AllInputTaken(), Host.Screen);
         CheckEscapeTimeout();
@@ -269,14 +285,15 @@ void WaitPass(bool toSend) {
         fds.push_back({LineWakeFd(), POLLIN, 0});
     }
     if (toSend && LineSendFd() >= 0) fds.push_back({LineSendFd(), POLLOUT, 0});
+    // A drawing the operator's terminal could not take is drawn again as soon as it can.
+    int screenIndex = -1;
+    if (Host.ScreenStalled && Host.ScreenFd >= 0 && !Host.ScreenHungUp) {
+        screenIndex = static_cast<int>(fds.size());
+        fds.push_back({Host.ScreenFd, POLLOUT, 0});
+    }
     const size_t companionIndex = fds.size();
     if (Host.Companion.Prepare) Host.Companion.Prepare(fds);
-    int timeout = TickMilliseconds;
-    if (!Host.PendingKeyBytes.empty()) {
-        int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
-        timeout = static_cast<int>(left < 0 ? 0 : left < TickMilliseconds ? left : TickMilliseconds);
-    }
-    int ready = poll(fds.data(), fds.size(), timeout);
+    int ready = poll(fds.data(), fds.size(), WaitMilliseconds(dueTick));
     if (ready > 0 && keyboardIndex >= 0 && fds[keyboardIndex].revents != 0) {
         if (fds[keyboardIndex].revents & (POLLIN | POLLHUP | POLLERR))
             ReadKeyboard();
@@ -286,6 +303,9 @@ void WaitPass(bool toSend) {
     if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) {
         DrainPipe(fds[wakeIndex].fd);
     }
+    // A terminal that has hung up would answer every wait at once: it is no longer asked.
+    if (ready > 0 && screenIndex >= 0 && (fds[screenIndex].revents & (POLLERR | POLLHUP | POLLNVAL)))
+        Host.ScreenHungUp = true;
     if (ready > 0 && Host.Companion.Ready)
         Host.Companion.Ready(fds.data() + companionIndex, fds.size() - companionIndex);
     CheckEscapeTimeout();
@@ -388,8 +408,9 @@ void HostRestore() {
     Host.KeyboardFd = -1;
 }
 
-void HostWait() { WaitPass(false); }
-void HostWaitToSend() { WaitPass(true); }
+void HostWaitUntil(uint32_t dueTick) { WaitPass(false, dueTick); }
+void HostWait() { WaitPass(false, ReadClockTicks() + 1); }
+void HostWaitToSend() { WaitPass(true, ReadClockTicks() + 1); }
 
 bool HostCheckSignals() {
     if (!SignalPending()) return false;

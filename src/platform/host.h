@@ -31,7 +31,12 @@ void HostAttachConsole(bool show, bool keys);
 void HostRestore();
 
 // One pass of every wait: shows what changed on the local screen, then blocks until a
-// key or a received byte arrives, or for at most one clock tick.
+// key, a received byte, a signal or a watcher's message arrives, or the clock reaches
+// dueTick (a partial key sequence's end, and a serial line's carrier, looked at once a
+// second, may end it sooner). The door says when its next thing is due, so that a door
+// at rest does not wake for nothing.
+void HostWaitUntil(uint32_t dueTick);
+// For at most one clock tick: for what only looking again can tell.
 void HostWait();
 // Blocks like HostWait, also waking when the line has room to send.
 void HostWaitToSend();
@@ -123,6 +128,8 @@ struct ScriptExhausted {};
 void HostUseScript(std::vector<ScriptStep> steps);
 // Copies of the local screen taken by Snapshot steps, in order.
 const std::vector<LocalScreen>& HostSnapshots();
+// The due ticks the waits gave, in order, each once while it stays the same.
+const std::vector<uint32_t>& HostDueTicks();
 // Keys typed on the operator's keyboard at this moment, as a terminal sends them.
 void HostTypeKeys(const std::string& bytes);
 // Everything back to the state of a freshly started program, for the next test.

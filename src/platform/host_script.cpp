@@ -17,6 +17,7 @@ struct ScriptState {
     size_t NextStep = 0;
     uint32_t LastStepTick = 0;
     std::vector<LocalScreen> Snapshots;
+    std::vector<uint32_t> DueTicks;
 };
 
 ScriptState Script;
@@ -51,3 +52,9 @@ void HostUseScript(std::vector<ScriptStep> steps) {
 }
 
 const std::vector<LocalScreen>& HostSnapshots() { return Script.Snapshots; }
+
+void NoteDueTick(uint32_t dueTick) {
+    if (Script.DueTicks.empty() || Script.DueTicks.back() != dueTick) Script.DueTicks.push_back(dueTick);
+}
+
+const std::vector<uint32_t>& HostDueTicks() { return Script.DueTicks; }

@@ -10,6 +10,9 @@
 // last step.
 void DeliverScriptStep(bool inputRead, const LocalScreen& screen);
 void ResetScript();
+// The tick a wait said was due, kept for the test (the scripted clock still steps a tick
+// a pass, so that every step of the script comes at its time).
+void NoteDueTick(uint32_t dueTick);
 
 // From the host, for the script: the host runs without a terminal; a signal arrives.
 void HostStartScript();

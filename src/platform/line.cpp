@@ -542,6 +542,8 @@ bool LineCarrier() {
     return (status & TIOCM_CD) != 0;
 }
 
+bool LineCarrierPolled() { return !Fake.Enabled && Line.Open && Line.ModemLines && !Line.PeerGone; }
+
 bool LineClearToSend() {
     if (Fake.Enabled) return Fake.ClearToSend || ReadClockTicks() >= Fake.RaiseClearToSendAt;
     if (!Line.ModemLines) return true;

@@ -51,6 +51,10 @@ bool LineUsesStandardError();
 LineSendResult LineSend(const uint8_t* bytes, size_t count, size_t& taken);
 // Carrier detect, or for a line without modem lines: the other side still there.
 bool LineCarrier();
+// A serial line's carrier comes as no event: a wait looks at it this often. Every other
+// line's end wakes the wait itself (the receiver's wake, a hang-up signal).
+constexpr int CarrierLookMilliseconds = 1000;
+bool LineCarrierPolled();
 // Clear to send; a line without modem lines has it up.
 bool LineClearToSend();
 // A descriptor that becomes readable when bytes have arrived, or -1. Bytes are taken

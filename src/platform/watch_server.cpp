@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 
 namespace {
@@ -355,7 +356,7 @@ void WatchServerRunShell(const std::string& notice) {
     S.Watcher.Out += WatchFrame(WatchShellFrame, notice);
     S.InShell = true;
     if (!Flush(S.Watcher)) DropWatcher();
-    while (S.InShell && S.Watcher.Fd >= 0) HostWait();
+    while (S.InShell && S.Watcher.Fd >= 0) HostWaitUntil(ReadClockTicks() + RestTicks);
     S.InShell = false;
     S.ScreenSent = false;  // its terminal shows the shell's last lines: the whole screen again
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/host.h"
 #include "platform/watch_protocol.h"
@@ -105,9 +106,10 @@ void RunShell() {
     C.Out += WatchFrame(WatchShellDoneFrame, "");
 }
 
+// What has come is acted on before the wait, which sleeps until more comes: the frames
+// that came with the door's answer are there before the first one.
 void Watch() {
     for (;;) {
-        HostWait();
         while (HostKeyWaiting()) {
             const LocalKey key = HostTakeKey();
             if (!key.Extended && key.Code == DetachKey) Detach();
@@ -116,6 +118,7 @@ void Watch() {
         if (C.ShellAsked) RunShell();
         if (C.Gone) throw WatchEnd{0, "The call on node " + std::to_string(C.Node) + " has ended."};
         if (HostConsoleGone()) throw WatchEnd{0, ""};
+        HostWaitUntil(ReadClockTicks() + RestTicks);
     }
 }
 

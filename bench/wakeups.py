@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""How often a door at rest wakes up.
+
+Starts build/tavorell in a pty (a local call, the pty the operator's terminal), chooses
+Color ANSI and lets it sit at the main menu; then counts the context switches, voluntary
+and involuntary, of all its threads over 10 seconds from /proc, and reports them a
+second (target: at most 1). With --doors N it starts N such doors on one data directory
+and reports the CPU they take together (target: under 0.2% of a core for 30).
+"""
+import os
+import pty
+import select
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BINARY = os.path.join(ROOT, "build", "tavorell")
+IDLE_SECONDS = 10
+
+
+def drain(fds, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        ready, _, _ = select.select(fds, [], [], 0.1)
+        for fd in ready:
+            try:
+                os.read(fd, 65536)
+            except OSError:
+                pass
+
+
+def switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that has ended meanwhile
+    return total
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def start_door(data, node):
+    node_dir = os.path.join(data, f"node{node}")
+    os.mkdir(node_dir)
+    with open(os.path.join(node_dir, "DOOR.SYS"), "wb") as f:
+        lines = ["COM0:", "0", "8", str(node), "0", "Y", "Y", "Y", "Y", f"Bench Mark{node}", "", "", "", "", "100",
+                 "1", "", "3600", "60"]
+        f.write("".join(line + "\r\n" for line in lines).encode())
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(data)
+        os.environ["TERM"] = "xterm"
+        os.environ["TAVORELL_DROPDIR"] = node_dir
+        os.execv(BINARY, [BINARY, "-S"])
+    return pid, fd
+
+
+def main():
+    if not os.path.exists(BINARY):
+        sys.exit(f"{BINARY} is missing: build the door first")
+    count = int(sys.argv[sys.argv.index("--doors") + 1]) if "--doors" in sys.argv else 1
+    data = tempfile.mkdtemp(prefix="tavorell-bench-")
+    doors = [start_door(data, n + 1) for n in range(count)]
+    fds = [fd for _, fd in doors]
+    drain(fds, 1.0 + count * 0.05)
+    for fd in fds:
+        os.write(fd, b"c")
+    drain(fds, 2.0)
+    before = [(switches(pid), cpu_seconds(pid)) for pid, _ in doors]
+    start = time.time()
+    drain(fds, IDLE_SECONDS)
+    elapsed = time.time() - start
+    after = [(switches(pid), cpu_seconds(pid)) for pid, _ in doors]
+    for fd in fds:
+        os.write(fd, b"q")
+    drain(fds, 3.0)
+    for pid, _ in doors:
+        os.waitpid(pid, 0)
+    wakes = [(a[0] - b[0]) / elapsed for a, b in zip(after, before)]
+    cpu = sum(a[1] - b[1] for a, b in zip(after, before)) / elapsed
+    print(f"{count} door(s) at the main menu for {elapsed:.1f} s")
+    print(f"wake-ups a second of one door: {max(wakes):.2f} at the most (target: at most 1)")
+    print(f"CPU of all of them together: {100 * cpu:.3f}% of one core (target: under 0.2% for 30)")
+
+
+if __name__ == "__main__":
+    main()

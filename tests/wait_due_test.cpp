@@ -1,0 +1,99 @@
+// When each wait of the door is due: the first tick at which a rule's time has passed,
+// the tick at which the minutes left change, and the waits of an idle caller, which say
+// exactly those ticks and nothing between them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "door/clock.h"
+#include "door/input.h"
+#include "door/session.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/line.h"
+#include "support/call.h"
+
+namespace {
+
+TEST(DueTick, IsTheFirstTickAtWhichTheTimeHasPassed) {
+    for (uint32_t start : {0u, 1000u, 0xFFFFFF00u}) {
+        for (double seconds : {0.0, 0.5, 1.0, 2.0, 60.0, 120.0, 180.0, 240.0}) {
+            StartDoorForTest(true, ColorAnsiDisplay);
+            AdvanceManualClock(start);
+            const uint32_t due = DueTick(start, seconds);
+            AdvanceManualClock(due - 1 - start);
+            EXPECT_FALSE(TimeElapsed(start, seconds)) << start << " + " << seconds << " s";
+            AdvanceManualClock(1);
+            EXPECT_TRUE(TimeElapsed(start, seconds)) << start << " + " << seconds << " s";
+        }
+    }
+}
+
+TEST(NextMinuteTick, IsWhereTheMinutesLeftChange) {
+    for (int second : {0, 1, 30, 59}) {
+        StartDoorForTest(true, ColorAnsiDisplay);
+        AdvanceManualClock(777);
+        Door.StartHour = 23;  // the minutes run on over midnight
+        Door.StartMinute = 58;
+        Door.StartSecond = second;
+        Door.StartTicks = ReadClockTicks();
+        Door.TimeLimit = 10;
+        for (int minute = 0; minute < 4; ++minute) {
+            const int16_t left = DoorMinutesLeft();
+            const uint32_t next = NextMinuteTick();
+            ASSERT_GT(next, ReadClockTicks()) << second;
+            AdvanceManualClock(next - 1 - ReadClockTicks());
+            EXPECT_EQ(DoorMinutesLeft(), left) << second << ", minute " << minute;
+            AdvanceManualClock(1);
+            EXPECT_EQ(DoorMinutesLeft(), left - 1) << second << ", minute " << minute;
+        }
+    }
+}
+
+TEST(MillisecondsUntilTick, OnTheManualClockCountsWholeTicks) {
+    StartDoorForTest(true, ColorAnsiDisplay);
+    AdvanceManualClock(100);
+    EXPECT_EQ(MillisecondsUntilTick(100), 0);
+    EXPECT_EQ(MillisecondsUntilTick(50), 0);
+    EXPECT_EQ(MillisecondsUntilTick(103), 3 * TickMilliseconds);
+}
+
+// A caller who leaves the menu alone: the waits sleep until the first minute changes the
+// status rows (1093), the two minutes of the key wait (2185), the bell a minute later
+// (3278), the end of his two minutes (4370) and the pause of the farewell (4407), and say
+// no tick between them. The bell and the farewell go out at exactly those ticks.
+TEST(IdleWaits, SayOnlyTheTicksAtWhichSomethingIsDue) {
+    StartDoorForTest(true, ColorAnsiDisplay, {});
+    Door.StartHour = 10;
+    Door.StartMinute = 0;
+    Door.StartSecond = 0;
+    Door.StartTicks = 0;
+    Door.TimeLimit = 60;
+    EXPECT_TRUE(EndsProgram(DoorReadKey));
+    EXPECT_EQ(HostDueTicks(), (std::vector<uint32_t>{1093, 2185, 3278, 4370, 4407}));
+    const FakeLineState& line = FakeLine();
+    const size_t bell = line.Sent.find('\a');
+    ASSERT_NE(bell, std::string::npos);
+    EXPECT_EQ(line.SentTicks[bell], 3278u);
+    const size_t timeout = line.Sent.find("User inactivity timeout!");
+    ASSERT_NE(timeout, std::string::npos);
+    EXPECT_EQ(line.SentTicks[timeout], 4370u);
+}
+
+// The time limit ends the call at the minute it runs out, which the wait knew was due.
+TEST(IdleWaits, TheTimeLimitEndsTheCallAtItsMinute) {
+    StartDoorForTest(true, ColorAnsiDisplay, {});
+    Door.StartHour = 10;
+    Door.StartMinute = 0;
+    Door.StartSecond = 30;
+    Door.StartTicks = 0;
+    Door.TimeLimit = 1;
+    EXPECT_TRUE(EndsProgram(DoorReadKey));
+    ASSERT_FALSE(HostDueTicks().empty());
+    EXPECT_EQ(HostDueTicks().front(), 547u);  // 30 s to 10:01:00, the 547th tick
+    const size_t up = FakeLine().Sent.find("Time is up!");
+    ASSERT_NE(up, std::string::npos);
+    EXPECT_EQ(FakeLine().SentTicks[up], 547u);
+}
+
+}  // namespace
