@@ -48,6 +48,7 @@ void HostUseScript(std::vector<ScriptStep> steps) {
     HostStartScript();
     Script.Steps = std::move(steps);
     Script.NextStep = 0;
+    Script.DueTicks.clear();  // each script keeps the due ticks of its own call
     Script.LastStepTick = ReadClockTicks();
 }
 
