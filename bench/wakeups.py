@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from idle import cpu_seconds  # bench/idle.py, beside this script
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BINARY = os.path.join(ROOT, "build", "tavorell")
 IDLE_SECONDS = 10
@@ -41,12 +43,6 @@ def switches(pid):
         except FileNotFoundError:
             pass  # a thread that has ended meanwhile
     return total
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def start_door(data, node):

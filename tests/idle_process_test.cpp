@@ -40,14 +40,8 @@ long long ContextSwitches(pid_t process) {
 
 TEST(IdleDoor, AtTheMenuItSleepsUntilSomethingIsDue) {
     ScratchDirectory dir;
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
     DoorProcess door;
-    DoorStart start{dir.Path(), {"-S"}};
-    start.PtyVariable = "TAVORELL_COM1";
-    StartDoor(door, start);
-    ASSERT_TRUE(door.ReadUntil("Choice: "));
-    door.Type("c");
-    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    ASSERT_TRUE(StartAnnAtTheMenu(door, dir));
     door.Drain(0.5);
     const long long before = ContextSwitches(door.Child);
     ASSERT_GE(before, 0);

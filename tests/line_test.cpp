@@ -296,14 +296,8 @@ TEST_F(OperatorAway, ATerminalThatTookNothingForAWhileIsDrawnInFullAgain) {
 
 TEST(CallerLine, ALineOnTheDoorsOwnTerminalGivesTheTerminalItsModesBack) {
     ScratchDirectory dir;
-    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
     DoorProcess door;
-    DoorStart start{dir.Path(), {"-S"}};
-    start.PtyVariable = "TAVORELL_COM1";
-    StartDoor(door, start);
-    ASSERT_TRUE(door.ReadUntil("Choice: "));
-    door.Type("c");  // the line or the operator's keyboard reads it: either chooses
-    ASSERT_TRUE(door.ReadUntil("Quit to BBS"));
+    ASSERT_TRUE(StartAnnAtTheMenu(door, dir));
     door.Type("q");
     EXPECT_TRUE(ExitedWithZero(door.Wait()));
     ExpectModesAsBefore(door);

@@ -15,6 +15,16 @@
 
 namespace {
 
+// A remote call that began at 10:00 and the given second, at tick 0, with limit minutes.
+void StartIdleCall(int second, int16_t limit) {
+    StartDoorForTest(true, ColorAnsiDisplay, {});
+    Door.StartHour = 10;
+    Door.StartMinute = 0;
+    Door.StartSecond = second;
+    Door.StartTicks = 0;
+    Door.TimeLimit = limit;
+}
+
 TEST(DueTick, IsTheFirstTickAtWhichTheTimeHasPassed) {
     for (uint32_t start : {0u, 1000u, 0xFFFFFF00u}) {
         for (double seconds : {0.0, 0.5, 1.0, 2.0, 60.0, 120.0, 180.0, 240.0}) {
@@ -63,12 +73,7 @@ TEST(MillisecondsUntilTick, OnTheManualClockCountsWholeTicks) {
 // (3278), the end of his two minutes (4370) and the pause of the farewell (4407), and say
 // no tick between them. The bell and the farewell go out at exactly those ticks.
 TEST(IdleWaits, SayOnlyTheTicksAtWhichSomethingIsDue) {
-    StartDoorForTest(true, ColorAnsiDisplay, {});
-    Door.StartHour = 10;
-    Door.StartMinute = 0;
-    Door.StartSecond = 0;
-    Door.StartTicks = 0;
-    Door.TimeLimit = 60;
+    StartIdleCall(0, 60);
     EXPECT_TRUE(EndsProgram(DoorReadKey));
     EXPECT_EQ(HostDueTicks(), (std::vector<uint32_t>{1093, 2185, 3278, 4370, 4407}));
     const FakeLineState& line = FakeLine();
@@ -82,12 +87,7 @@ TEST(IdleWaits, SayOnlyTheTicksAtWhichSomethingIsDue) {
 
 // The time limit ends the call at the minute it runs out, which the wait knew was due.
 TEST(IdleWaits, TheTimeLimitEndsTheCallAtItsMinute) {
-    StartDoorForTest(true, ColorAnsiDisplay, {});
-    Door.StartHour = 10;
-    Door.StartMinute = 0;
-    Door.StartSecond = 30;
-    Door.StartTicks = 0;
-    Door.TimeLimit = 1;
+    StartIdleCall(30, 1);
     EXPECT_TRUE(EndsProgram(DoorReadKey));
     ASSERT_FALSE(HostDueTicks().empty());
     EXPECT_EQ(HostDueTicks().front(), 547u);  // 30 s to 10:01:00, the 547th tick

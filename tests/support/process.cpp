@@ -274,3 +274,13 @@ std::vector<std::pair<std::string, std::string>> FaketimeEnvironment(const std::
             {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset) + " x" + std::to_string(speed)},
             {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 }
+
+bool StartAnnAtTheMenu(DoorProcess& door, const ScratchDirectory& dir) {
+    dir.Write("DOOR.SYS", DoorSys("COM1:", "Ann Lee", 60));
+    DoorStart start{dir.Path(), {"-S"}};
+    start.PtyVariable = "TAVORELL_COM1";
+    StartDoor(door, start);
+    if (!door.ReadUntil("Choice: ")) return false;
+    door.Type("c");  // the line or the operator's keyboard reads it: either chooses
+    return door.ReadUntil("Quit to BBS");
+}

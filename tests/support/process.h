@@ -68,6 +68,9 @@ struct DoorStart {
 
 // Starts the door.
 void StartDoor(DoorProcess& door, DoorStart start);
+// Ann Lee's call on a pty line named by TAVORELL_COM1 (her DOOR.SYS written in dir), taken
+// through the display choice to the main menu; false when the menu never showed.
+bool StartAnnAtTheMenu(DoorProcess& door, const ScratchDirectory& dir);
 // Each step's keys typed (none for an empty step), then read until its text shows; a
 // fatal failure naming the text that did not show within the seconds.
 void Play(DoorProcess& door, const std::vector<std::pair<std::string, std::string>>& steps, double seconds = 5);
