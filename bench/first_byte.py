@@ -5,7 +5,7 @@ Runs build/tavorell for a remote call on a pty line (TAVORELL_COM1 names the pty
 a bare C program that opens the same kind of line and writes one byte, 20 times each,
 interleaved, and measures each from just before the exec to the first byte read on
 the other side of the line. Prints the median of each, and last their ratio (target:
-at most 1.5).
+at most 1.2).
 """
 import os
 import pty
@@ -19,7 +19,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOOR = os.environ.get("TAVORELL_BINARY", os.path.join(ROOT, "build", "tavorell"))
-RUNS = 20
+RUNS = int(os.environ.get("FIRST_BYTE_RUNS", "20"))
 
 BASELINE_C = r"""
 #include <fcntl.h>
@@ -81,7 +81,7 @@ def main():
         door, base = statistics.median(door_times), statistics.median(baseline_times)
         print(f"door:     median {door * 1000:.2f} ms to the first byte ({RUNS} runs)")
         print(f"baseline: median {base * 1000:.2f} ms to the first byte ({RUNS} runs)")
-        print(f"ratio: {door / base:.2f} (target: at most 1.5)")
+        print(f"ratio: {door / base:.2f} (target: at most 1.2)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

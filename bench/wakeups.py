@@ -6,8 +6,15 @@ Color ANSI and lets it sit at the main menu; then counts the context switches, v
 and involuntary, of all its threads over 10 seconds from /proc, and reports them a
 second (target: at most 1). With --doors N it starts N such doors on one data directory
 and reports the CPU they take together (target: under 0.2% of a core for 30).
+
+With --places it reports instead the other places a door rests: a key wait of a turn,
+a watcher attached (the door and the watcher), and the chat opened from the watcher.
+Those calls need a game laid out and a watcher started, which the tests' IdleDoor cases
+do; they are run for 10 seconds a place and their recorded figures printed.
 """
+import json
 import os
+import subprocess
 import pty
 import select
 import sys
@@ -61,7 +68,31 @@ def start_door(data, node):
     return pid, fd
 
 
+def places():
+    tests = os.path.join(ROOT, "build", "tests", "terminal_tests")
+    if not os.path.exists(tests):
+        sys.exit(f"{tests} is missing: build the tests first")
+    with tempfile.TemporaryDirectory(prefix="tavorell-bench-") as work:
+        report = os.path.join(work, "idle.json")
+        subprocess.run([tests, "--gtest_filter=IdleDoor.*", f"--gtest_output=json:{report}"],
+                       env=dict(os.environ, TAVORELL_IDLE_SECONDS=str(IDLE_SECONDS)), stdout=subprocess.DEVNULL,
+                       check=False)
+        with open(report) as f:
+            cases = [case for suite in json.load(f)["testsuites"] for case in suite["testsuite"]]
+    prefix = "wake_ups_a_second_"
+    for case in cases:
+        for key, value in case.items():
+            if key.startswith(prefix):
+                print(f"{key[len(prefix):]:>14}: {float(value):.2f} wake-ups a second over {IDLE_SECONDS} s "
+                      "(target: at most 1)")
+        for failure in case.get("failures", []):
+            print(f"{case['name']} failed: {failure['failure'].splitlines()[0]}")
+
+
 def main():
+    if "--places" in sys.argv:
+        places()
+        return
     if not os.path.exists(BINARY):
         sys.exit(f"{BINARY} is missing: build the door first")
     count = int(sys.argv[sys.argv.index("--doors") + 1]) if "--doors" in sys.argv else 1

@@ -7,8 +7,7 @@
 #include "platform/line.h"
 
 int main(int argc, char** argv) {
-    // Before the door makes a descriptor of its own, which could take the number of the
-    // caller's line that a drop file names.
+    // A descriptor a drop file names must be one the BBS started the door with.
     LineNoteHandedOver();
     ProgramArguments.assign(argv + 1, argv + argc);
     HostStart();

@@ -68,6 +68,30 @@ TEST(MillisecondsUntilTick, OnTheManualClockCountsWholeTicks) {
     EXPECT_EQ(MillisecondsUntilTick(103), 3 * TickMilliseconds);
 }
 
+// A partial key sequence (a lone ESC, say) is decided 50 ms after its last byte, and
+// the wait blocks exactly until then: not longer, as its due tick would have it, and
+// not shorter. A serial line's carrier is looked at once a second.
+TEST(WaitTimeout, EndsAtTheFirstThingDue) {
+    struct Case {
+        const char* What;
+        int64_t UntilDue, KeyAge;
+        bool Carrier;
+        int64_t Expected;
+    } cases[] = {
+        {"nothing but the due tick", 120000, -1, false, 120000},
+        {"a due tick already past", -30, -1, false, 0},
+        {"a sequence just begun", 120000, 0, false, 50},
+        {"a sequence 20 ms old", 120000, 20, false, 30},
+        {"a sequence 50 ms old", 120000, 50, false, 0},
+        {"a sequence overdue", 120000, 80, false, 0},
+        {"the due tick before the sequence's end", 10, 20, false, 10},
+        {"a serial line", 120000, -1, true, 1000},
+        {"a serial line with the due tick sooner", 400, -1, true, 400},
+        {"a serial line and a sequence", 120000, 45, true, 5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WaitTimeoutMs(c.UntilDue, c.KeyAge, c.Carrier), c.Expected) << c.What;
+}
+
 // A caller who leaves the menu alone: the waits sleep until the first minute changes the
 // status rows (1093), the two minutes of the key wait (2185), the bell a minute later
 // (3278), the end of his two minutes (4370) and the pause of the farewell (4407), and say

@@ -11,6 +11,15 @@
 
 uint32_t ReadTicks() { return ReadClockTicks(); }
 
+void NoteCallStart() {
+    const TimeOfDay now = ReadTimeOfDay();
+    Door.StartHour = static_cast<int16_t>(now.Hour);
+    Door.StartMinute = static_cast<int16_t>(now.Minute);
+    Door.StartSecond = static_cast<int16_t>(now.Second);
+    Door.StartHundredth = static_cast<int16_t>(now.Hundredth);
+    Door.StartTicks = ReadClockTicks();
+}
+
 bool TimeElapsed(uint32_t start, double seconds) {
     auto difference = static_cast<int32_t>(ReadTicks() - start);
     return difference / RuleTicksPerSecond > seconds;

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 uint32_t ReadTicks();
+// The call's start, by the clock of the day and the ticks, from which its minutes count.
+void NoteCallStart();
 // True when more than seconds have passed since start, by the rules' 18.2 ticks a second.
 bool TimeElapsed(uint32_t start, double seconds);
 // The first tick at which TimeElapsed(start, seconds) holds: when a wait for it is due.

@@ -6,7 +6,6 @@
 #include "door/error_report.h"
 #include "door/session.h"
 #include "door/text.h"
-#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 
@@ -106,12 +105,6 @@ void ReadCommandLine(const std::string&, const std::string&, const std::string&)
         }
     }
     if (!Door.LocalMode && !Door.PortOverride) Door.ComBase = BaseAddress[Door.ComIndex & 3];
-    TimeOfDay now = ReadTimeOfDay();
-    Door.StartHour = static_cast<int16_t>(now.Hour);
-    Door.StartMinute = static_cast<int16_t>(now.Minute);
-    Door.StartSecond = static_cast<int16_t>(now.Second);
-    Door.StartHundredth = static_cast<int16_t>(now.Hundredth);
-    Door.StartTicks = ReadClockTicks();
     Door.UserName = Cut(ProperCase(LowerCase(Door.UserName)), 39);
     Door.UserDescription = Door.UserName;
     if (!Door.UserLocation.empty()) Door.UserDescription += " of " + Door.UserLocation;

@@ -54,10 +54,13 @@ void DoorStartup() {
     // A caller on standard input and output leaves the operator no terminal to use.
     bool console = Door.LocalMode || !LineIsStdio();
     HostAttachConsole(console, console);
-    // A local call has the one at the keyboard at the door's own terminal already.
-    if (!Door.LocalMode && !HostScripted()) DoorOfferWatch();
     Door.FunctionKeyHandler.fill(DoNothing);
     DoorSetWindow(1, 1);
+    // What is not needed for the caller's first byte comes after it: the time zone's
+    // file is read for the clock of the day, and a watcher may come any time later.
+    NoteCallStart();
+    // A local call has the one at the keyboard at the door's own terminal already.
+    if (!Door.LocalMode && !HostScripted()) DoorOfferWatch();
 }
 
 void DoorChooseCallerCharset() {

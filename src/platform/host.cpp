@@ -247,15 +247,9 @@ void AfterShowScreen() {
     Host.BellsGiven = Host.Screen.Bells;
 }
 
-// How long a wait may block: until its due tick, the end of a partial key sequence, or
-// the next look at a serial line's carrier, whichever is first.
 int WaitMilliseconds(uint32_t dueTick) {
-    int64_t timeout = MillisecondsUntilTick(dueTick);
-    if (!Host.PendingKeyBytes.empty()) {
-        const int64_t left = EscapeTimeoutMs - (NowMs() - Host.LastKeyByteMs);
-        timeout = std::min<int64_t>(timeout, std::max<int64_t>(left, 0));
-    }
-    if (LineCarrierPolled()) timeout = std::min<int64_t>(timeout, CarrierLookMilliseconds);
+    const int64_t age = Host.PendingKeyBytes.empty() ? -1 : NowMs() - Host.LastKeyByteMs;
+    const int64_t timeout = WaitTimeoutMs(MillisecondsUntilTick(dueTick), age, LineCarrierPolled());
     return static_cast<int>(std::min<int64_t>(timeout, std::numeric_limits<int>::max()));
 }
 
@@ -406,6 +400,14 @@ void HostRestore() {
         Host.TermiosChanged = false;
     }
     Host.KeyboardFd = -1;
+}
+
+int64_t WaitTimeoutMs(int64_t untilDueMs, int64_t keySequenceAgeMs, bool carrierPolled) {
+    int64_t timeout = std::max<int64_t>(untilDueMs, 0);
+    if (keySequenceAgeMs >= 0)
+        timeout = std::min<int64_t>(timeout, std::max<int64_t>(EscapeTimeoutMs - keySequenceAgeMs, 0));
+    if (carrierPolled) timeout = std::min<int64_t>(timeout, CarrierLookMilliseconds);
+    return timeout;
 }
 
 void HostWaitUntil(uint32_t dueTick) { WaitPass(false, dueTick); }

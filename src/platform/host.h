@@ -36,6 +36,10 @@ void HostRestore();
 // second, may end it sooner). The door says when its next thing is due, so that a door
 // at rest does not wake for nothing.
 void HostWaitUntil(uint32_t dueTick);
+// How many milliseconds such a wait blocks: untilDueMs to its due tick, cut short by
+// the end of a partial key sequence (its last byte keySequenceAgeMs ago, -1 for none)
+// and by the next look at a serial line's carrier.
+int64_t WaitTimeoutMs(int64_t untilDueMs, int64_t keySequenceAgeMs, bool carrierPolled);
 // For at most one clock tick: for what only looking again can tell.
 void HostWait();
 // Blocks like HostWait, also waking when the line has room to send.

@@ -1,10 +1,8 @@
 #include "platform/line.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -48,10 +46,9 @@ struct LineState {
     std::atomic<bool> Receiving{false};  // the receiver runs and answers requests
 };
 
-// The descriptors the program was started with, noted before it made any of its own.
+// Whether the door runs as a program of its own, started with the BBS's descriptors.
 struct HandedOverState {
     bool Noted = false;
-    std::vector<int> Fds;
 };
 
 // The telnet framing of the line, the same for the real one and the fake.
@@ -217,10 +214,13 @@ void MakeOutputNonBlocking() {
 }
 
 // The program was started with fd open: one of the door's own descriptors that happens
-// to have the number is no caller's line.
+// to have the number is no caller's line. Every descriptor the door makes is
+// close-on-exec, and none that was open across the exec can be, so the flag tells them
+// apart without a look at every descriptor as the program starts.
 bool WasHandedOver(int fd) {
     if (!HandedOver.Noted) return true;  // a test that runs the door in its own process
-    return std::find(HandedOver.Fds.begin(), HandedOver.Fds.end(), fd) != HandedOver.Fds.end();
+    const int flags = fcntl(fd, F_GETFD);
+    return flags != -1 && (flags & FD_CLOEXEC) == 0;
 }
 
 // A socket with a caller at its other end: not one that waits for connections, and not
@@ -384,26 +384,7 @@ void DeliverHeld() {
 
 FakeLineState& FakeLine() { return Fake; }
 
-void LineNoteHandedOver() {
-    HandedOver = HandedOverState{};
-    HandedOver.Noted = true;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        const int listing = dirfd(dir);
-        while (const dirent* entry = readdir(dir)) {
-            char* end = nullptr;
-            const long fd = std::strtol(entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && fd != listing) HandedOver.Fds.push_back(static_cast<int>(fd));
-        }
-        closedir(dir);
-        return;
-    }
-    // Without /proc each number is asked for, up to the most a process may have open.
-    rlimit limit{};
-    const int most = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? static_cast<int>(limit.rlim_cur)
-                                                                                      : 65536;
-    for (int fd = 0; fd < most; ++fd)
-        if (fcntl(fd, F_GETFD) != -1) HandedOver.Fds.push_back(fd);
-}
+void LineNoteHandedOver() { HandedOver.Noted = true; }
 
 void FakeLineReceive(const std::string& bytes) {
     if (!Fake.Open || !Fake.Receiver) return;

@@ -19,8 +19,8 @@ enum class LineSendResult : uint8_t { Sent, NotReady, Gone };
 // operating system, whose flow control holds the caller back. False when it cannot be
 // opened.
 bool LineOpen(const std::string& name, LineReceiver receiver, LineRoom room);
-// Notes the descriptors the program was started with, before it opens any of its own:
-// only one of those can be the descriptor a BBS left open for the door.
+// Notes that the door runs as a program the BBS started: from then on only a descriptor
+// it was started with can be the one a BBS left open for the door.
 void LineNoteHandedOver();
 // Takes the descriptor the BBS left open for the door as the line (it is never opened
 // by name), with telnet framing both ways when telnet is set. False when it is not one
