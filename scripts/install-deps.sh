@@ -5,7 +5,9 @@ set -euo pipefail
 
 # clang and its libFuzzer runtime build the fuzzers (scripts/fuzz.sh); dpkg-dev has the
 # dpkg-shlibdeps that declares the package's libraries (scripts/package.sh).
-packages=(cmake g++ make libgtest-dev libgmock-dev faketime clang libclang-rt-14-dev dpkg-dev)
+# libsodium signs and checks the league's packets; binkd carries them between the
+# boards of the league tests.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev faketime clang libclang-rt-14-dev dpkg-dev libsodium-dev binkd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
