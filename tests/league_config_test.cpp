@@ -17,6 +17,8 @@ const std::string Complete =
     "BoardName = Sillwick BBS\r\n"
     "Address = 1:234/56\r\n"
     "Hub = 1:234/1.2\r\n"
+    "HubBoard = 1\r\n"
+    "HubKey = 00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF\r\n"
     "Outbound = /var/spool/binkd/outbound\r\n"
     "Inbound = inbound\r\n"
     "KeyFile = league.key\r\n";
@@ -31,6 +33,10 @@ TEST(LeagueConfig, EverySettingIsRead) {
     EXPECT_EQ(s.BoardName, "Sillwick BBS");
     EXPECT_EQ(FtnAddressText(s.Address), "1:234/56");
     EXPECT_EQ(FtnAddressText(s.Hub), "1:234/1.2");
+    EXPECT_EQ(s.HubBoard, 1);
+    EXPECT_EQ(s.HubKey[0], 0x00);
+    EXPECT_EQ(s.HubKey[1], 0x11);
+    EXPECT_EQ(s.HubKey[31], 0xFF);
     EXPECT_EQ(s.Outbound, "/var/spool/binkd/outbound");  // absolute paths stay as they are
     EXPECT_EQ(s.Inbound, "/bbs/tavorell/inbound");        // relative ones from the data directory
     EXPECT_EQ(s.KeyFile, "/bbs/tavorell/league.key");
@@ -47,6 +53,8 @@ TEST(LeagueConfig, TheWaysAHandWritesItAreRead) {
         "boardname = X\n"
         "address = 2:5020/1.0\n"
         "HUB = 2:5020/9\n"
+        "hubboard = 3\n"
+        "hubkey = " + std::string(64, 'a') + "\n"
         "outbound = out\n"
         "inbound = /in\n"
         "keyfile = /keys/a.key";  // no line end at the end
@@ -72,10 +80,10 @@ TEST(LeagueConfig, ASettingThatCannotBeUsedIsNamedWithItsLine) {
         std::string Text;
         std::string Problem;
     } cases[] = {
-        {Replaced("Board = 7", "Board = 0\r\n"), "LEAGUE.CFG line 3: Board: the board's number is 1 to 65535"},
-        {Replaced("Board = 7", "Board = 65536\r\n"), "LEAGUE.CFG line 3: Board: the board's number is 1 to 65535"},
-        {Replaced("Board = 7", "Board = -7\r\n"), "LEAGUE.CFG line 3: Board: the board's number is 1 to 65535"},
-        {Replaced("Board = 7", "Board = 7x\r\n"), "LEAGUE.CFG line 3: Board: the board's number is 1 to 65535"},
+        {Replaced("Board = 7", "Board = 0\r\n"), "LEAGUE.CFG line 3: Board: a board's number is 1 to 65535"},
+        {Replaced("Board = 7", "Board = 65536\r\n"), "LEAGUE.CFG line 3: Board: a board's number is 1 to 65535"},
+        {Replaced("Board = 7", "Board = -7\r\n"), "LEAGUE.CFG line 3: Board: a board's number is 1 to 65535"},
+        {Replaced("Board = 7", "Board = 7x\r\n"), "LEAGUE.CFG line 3: Board: a board's number is 1 to 65535"},
         {Replaced("League = ", "League =\r\n"),
          "LEAGUE.CFG line 2: League: the league's name is 1 to 31 letters, digits, blanks or signs"},
         {Replaced("League = ", "League = " + std::string(32, 'L') + "\r\n"),
@@ -88,11 +96,16 @@ TEST(LeagueConfig, ASettingThatCannotBeUsedIsNamedWithItsLine) {
          "LEAGUE.CFG line 5: Address: \"1:234\" is no address of the form zone:net/node or zone:net/node.point"},
         {Replaced("Hub", "Hub = 0:1/2\r\n"),
          "LEAGUE.CFG line 6: Hub: \"0:1/2\" is no address of the form zone:net/node or zone:net/node.point"},
-        {Replaced("Inbound", "Inbound =\r\n"), "LEAGUE.CFG line 8: Inbound: the path is empty"},
+        {Replaced("HubKey", "HubKey = 0011\r\n"),
+         "LEAGUE.CFG line 8: HubKey: the hub's public key is 64 hexadecimal digits"},
+        {Replaced("HubKey", "HubKey = " + std::string(63, '0') + "g\r\n"),
+         "LEAGUE.CFG line 8: HubKey: the hub's public key is 64 hexadecimal digits"},
+        {Replaced("HubBoard", "HubBoard = 0\r\n"), "LEAGUE.CFG line 7: HubBoard: a board's number is 1 to 65535"},
+        {Replaced("Inbound", "Inbound =\r\n"), "LEAGUE.CFG line 10: Inbound: the path is empty"},
         {Replaced("Inbound", ""), "LEAGUE.CFG has no Inbound setting"},
-        {Replaced("Inbound", "Inbox = in\r\n"), "LEAGUE.CFG line 8: unknown setting \"Inbox\""},
-        {Replaced("Inbound", "Inbound in\r\n"), "LEAGUE.CFG line 8: no \"=\" between a setting's name and its value"},
-        {Complete + "board = 8\r\n", "LEAGUE.CFG line 10: Board is set a second time"},
+        {Replaced("Inbound", "Inbox = in\r\n"), "LEAGUE.CFG line 10: unknown setting \"Inbox\""},
+        {Replaced("Inbound", "Inbound in\r\n"), "LEAGUE.CFG line 10: no \"=\" between a setting's name and its value"},
+        {Complete + "board = 8\r\n", "LEAGUE.CFG line 12: Board is set a second time"},
         {"", "LEAGUE.CFG has no League setting"},
     };
     for (const Case& c : cases) {

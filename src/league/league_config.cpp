@@ -14,19 +14,21 @@ namespace {
 // Larger than any set of eight settings a hand would write.
 constexpr size_t ConfigBytesMost = 65536;
 
-enum class Key : uint8_t { League, Board, BoardName, Address, Hub, Outbound, Inbound, KeyFile };
+enum class Key : uint8_t { League, Board, BoardName, Address, Hub, HubBoard, HubKey, Outbound, Inbound, KeyFile };
 
 struct KeyName {
     Key Which;
     const char* Name;
 };
 
-constexpr std::array<KeyName, 8> Keys = {{
+constexpr std::array<KeyName, 10> Keys = {{
     {Key::League, "League"},
     {Key::Board, "Board"},
     {Key::BoardName, "BoardName"},
     {Key::Address, "Address"},
     {Key::Hub, "Hub"},
+    {Key::HubBoard, "HubBoard"},
+    {Key::HubKey, "HubKey"},
     {Key::Outbound, "Outbound"},
     {Key::Inbound, "Inbound"},
     {Key::KeyFile, "KeyFile"},
@@ -60,6 +62,23 @@ bool WholeNumber(std::string_view text, unsigned most, unsigned& value) {
     return error == std::errc{} && end == text.data() + text.size() && value <= most;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool PublicKeyFromHex(std::string_view text, std::array<uint8_t, 32>& key) {
+    if (text.size() != 64) return false;
+    for (size_t i = 0; i < 32; ++i) {
+        const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        key[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
 // Where a path of the file points: a relative one from the data directory.
 std::string FromDataDirectory(std::string_view dataDirectory, std::string_view path) {
     if (path.front() == '/' || dataDirectory.empty()) return std::string(path);
@@ -78,12 +97,16 @@ std::string TakeValue(Key key, std::string_view value, std::string_view dataDire
                 return "the league's name is 1 to 31 letters, digits, blanks or signs";
             s.League = value;
             return {};
-        case Key::Board: {
+        case Key::Board:
+        case Key::HubBoard: {
             unsigned number = 0;
-            if (!WholeNumber(value, 65535, number) || number == 0) return "the board's number is 1 to 65535";
-            s.Board = static_cast<uint16_t>(number);
+            if (!WholeNumber(value, 65535, number) || number == 0) return "a board's number is 1 to 65535";
+            (key == Key::Board ? s.Board : s.HubBoard) = static_cast<uint16_t>(number);
             return {};
         }
+        case Key::HubKey:
+            if (!PublicKeyFromHex(value, s.HubKey)) return "the hub's public key is 64 hexadecimal digits";
+            return {};
         case Key::BoardName:
             if (value.empty() || value.size() > BoardNameMost || !Printable(value) || value.find('@') != value.npos)
                 return "the board's name is 1 to 20 letters, digits, blanks or signs, without @";

@@ -1,6 +1,7 @@
 // LEAGUE.CFG: whether this board plays in a league, and how its packets travel. Without
 // the file the board is in no league and the door is what it always was.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct LeagueSettings {
     std::string BoardName;  // how the other boards' callers see it: "Name@BoardName"
     FtnAddress Address;     // this board's mail address
     FtnAddress Hub;         // the hub's, which relays every packet
+    uint16_t HubBoard = 0;  // the hub's number in the league
+    std::array<uint8_t, 32> HubKey{};  // the hub's public key: what it signs is the league's word
     std::string Outbound;   // the mailer's outbound directory (Binkley style)
     std::string Inbound;    // where the mailer leaves what comes in
     std::string KeyFile;    // this board's secret key
