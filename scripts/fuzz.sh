@@ -16,7 +16,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j 2
 
 targets=(dropfile_doorsys dropfile_dorinfo dropfile_pcboard dropfile_chaintxt dropfile_door32 config records screen
-    keydecoder telnet watch call operator sysop)
+    keydecoder telnet watch call operator sysop league)
 [ $# -gt 0 ] && targets=("$@")
 findings=$root/build-fuzz/findings
 mkdir -p "$findings"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "league/keys.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
 
@@ -62,23 +63,6 @@ bool WholeNumber(std::string_view text, unsigned most, unsigned& value) {
     return error == std::errc{} && end == text.data() + text.size() && value <= most;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool PublicKeyFromHex(std::string_view text, std::array<uint8_t, 32>& key) {
-    if (text.size() != 64) return false;
-    for (size_t i = 0; i < 32; ++i) {
-        const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        key[i] = static_cast<uint8_t>(high * 16 + low);
-    }
-    return true;
-}
-
 // Where a path of the file points: a relative one from the data directory.
 std::string FromDataDirectory(std::string_view dataDirectory, std::string_view path) {
     if (path.front() == '/' || dataDirectory.empty()) return std::string(path);
@@ -105,7 +89,7 @@ std::string TakeValue(Key key, std::string_view value, std::string_view dataDire
             return {};
         }
         case Key::HubKey:
-            if (!PublicKeyFromHex(value, s.HubKey)) return "the hub's public key is 64 hexadecimal digits";
+            if (!ParsePublicKeyText(value, s.HubKey)) return "the hub's public key is 64 hexadecimal digits";
             return {};
         case Key::BoardName:
             if (value.empty() || value.size() > BoardNameMost || !Printable(value) || value.find('@') != value.npos)

@@ -80,3 +80,4 @@ int RemovePlayerBySysop(const ToolArguments& arguments);
 int RunMaintenance(const ToolArguments& arguments);
 int WriteTables(const ToolArguments& arguments);
 int ExportJson(const ToolArguments& arguments);
+int LeagueCommand(const ToolArguments& arguments);

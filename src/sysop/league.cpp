@@ -1,0 +1,310 @@
+// tavorell-sysop league: this board's part in a league of boards.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/error_log.h"
+#include "league/keys.h"
+#include "league/league_config.h"
+#include "league/members.h"
+#include "league/outbound.h"
+#include "league/packet.h"
+#include "platform/files.h"
+#include "platform/wholefile.h"
+#include "sysop/shown.h"
+#include "sysop/tool.h"
+
+namespace {
+
+// The board's key file: the one given, else LEAGUE.CFG's. A hub makes its key before it
+// knows its own public key for HubKey, so LEAGUE.CFG need not be complete for this.
+int MakeKeys(const ToolArguments& arguments) {
+    std::string path;
+    if (arguments.Operands.size() > 1) {
+        path = arguments.Operands[1];
+    } else {
+        const LeagueConfigRead read = ReadLeagueConfig("");
+        if (!read.Present) return WrongUse("league", "no LEAGUE.CFG here: name the key file (league keygen FILE)");
+        if (!read.Problem.empty())
+            return WrongUse("league", Shown(read.Problem) + "; or name the key file (league keygen FILE)");
+        path = read.Settings.KeyFile;
+    }
+    if (!SodiumReady()) {
+        Warn("the cryptography library cannot start: no key made");
+        return ExitProblems;
+    }
+    const BoardKeys keys = GenerateBoardKeys();
+    if (std::string problem = WriteSecretKeyFile(path, keys); !problem.empty()) {
+        Warn(Shown(problem));
+        return ExitProblems;
+    }
+    Say("secret key written to " + Shown(path) + " (only its owner may read it)");
+    Say("public key: " + PublicKeyText(keys.Public));
+    return ExitDone;
+}
+
+// The settings as this board will use them, and whether its key is there and, on the
+// hub, the one LEAGUE.CFG names as the hub's.
+int ShowLeagueStatus(const ToolArguments&) {
+    const LeagueConfigRead read = ReadLeagueConfig("");
+    if (!read.Present) {
+        Say("no LEAGUE.CFG: this board is in no league");
+        return ExitDone;
+    }
+    if (!read.Problem.empty()) {
+        Warn(Shown(read.Problem));
+        return ExitProblems;
+    }
+    const LeagueSettings& s = read.Settings;
+    const bool hub = s.Board == s.HubBoard;
+    Say("league:   " + Shown(s.League));
+    Say("board:    " + std::to_string(s.Board) + " " + Shown(s.BoardName) + " at " + FtnAddressText(s.Address) +
+        (hub ? ", the hub" : ""));
+    Say("hub:      board " + std::to_string(s.HubBoard) + " at " + FtnAddressText(s.Hub) + ", key " +
+        PublicKeyText(s.HubKey));
+    Say("outbound: " + Shown(s.Outbound));
+    Say("inbound:  " + Shown(s.Inbound));
+    if (!SodiumReady()) {
+        Warn("the cryptography library cannot start");
+        return ExitProblems;
+    }
+    const KeyFileRead key = ReadSecretKeyFile(s.KeyFile);
+    if (!key.Problem.empty()) {
+        Warn(Shown(key.Problem));
+        return ExitProblems;
+    }
+    Say("key:      " + Shown(s.KeyFile) + ", public key " + PublicKeyText(key.Keys.Public));
+    if (hub && key.Keys.Public != s.HubKey) {
+        Warn("this board is the hub, but its key is not the one HubKey names: the members would refuse its packets");
+        return ExitProblems;
+    }
+    return ExitDone;
+}
+
+// Where a packet that cannot be taken is kept, beside the data files, with the reason in
+// the error log: nothing of it is believed, and the sysop may look at it.
+constexpr const char* KeptAsideDirectory = "LEAGUE.BAD";
+
+// The settings, or why there are none to use (said on standard error).
+bool UsableSettings(LeagueSettings& settings) {
+    const LeagueConfigRead read = ReadLeagueConfig("");
+    if (!read.Present) {
+        Warn("no LEAGUE.CFG: this board is in no league");
+        return false;
+    }
+    if (!read.Problem.empty()) {
+        Warn(Shown(read.Problem));
+        return false;
+    }
+    settings = read.Settings;
+    if (!SodiumReady()) {
+        Warn("the cryptography library cannot start");
+        return false;
+    }
+    return true;
+}
+
+void ShowMemberList(const MemberList& list) {
+    Say("member list " + std::to_string(list.Serial) + ", idle limit " + std::to_string(list.IdleDays) + " days");
+    for (const LeagueMember& m : list.Members)
+        Say(PadShown(std::to_string(m.Board), 6) + PadShown(m.Name, 21) + PadShown(FtnAddressText(m.Address), 20) +
+            PublicKeyText(m.PublicKey));
+}
+
+// The hub's change of the list: sealed with the next serial, kept, and handed to the
+// mailer for every member (and for a removed one, which so learns it is out).
+int PublishMemberList(const LeagueSettings& settings, MemberList list, const std::vector<LeagueMember>& alsoTo) {
+    const KeyFileRead key = ReadSecretKeyFile(settings.KeyFile);
+    if (!key.Problem.empty()) {
+        Warn(Shown(key.Problem));
+        return ExitProblems;
+    }
+    if (key.Keys.Public != settings.HubKey) {
+        Warn("this board's key is not the one HubKey names: only the hub signs the member list");
+        return ExitProblems;
+    }
+    const std::string sealed = SealMemberList(settings, key.Keys, list, static_cast<uint64_t>(std::time(nullptr)));
+    if (std::string why = KeepMemberList(sealed); !why.empty()) {
+        Warn(why + ": the list is as it was");
+        return ExitProblems;
+    }
+    int status = ExitDone;
+    std::vector<LeagueMember> to = list.Members;
+    to.insert(to.end(), alsoTo.begin(), alsoTo.end());
+    for (const LeagueMember& member : to) {
+        if (member.Board == settings.Board) continue;
+        const HandOver handed = HandToMailer(settings, member.Address, PacketFileName(sealed), sealed);
+        if (handed.Result == Handed::Done) continue;
+        status = ExitProblems;
+        Warn("board " + std::to_string(member.Board) + ": " +
+             (handed.Result == Handed::Busy ? "the mailer is busy with it" : Shown(handed.Problem)) +
+             "; 'league members send' sends the list again");
+    }
+    ShowMemberList(list);
+    return status;
+}
+
+// league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]
+int Members(const ToolArguments& arguments) {
+    LeagueSettings settings;
+    if (!UsableSettings(settings)) return ExitProblems;
+    const HeldMemberList held = ReadHeldMemberList(settings);
+    if (!held.Problem.empty()) {
+        Warn(Shown(held.Problem));
+        return ExitProblems;
+    }
+    const std::vector<std::string>& o = arguments.Operands;
+    if (o.size() == 1) {
+        if (!held.Present) {
+            Say("no member list yet");
+            return ExitDone;
+        }
+        ShowMemberList(held.List);
+        return ExitDone;
+    }
+    if (settings.Board != settings.HubBoard) return WrongUse("league", "only the hub changes the member list");
+    MemberList list = held.List;
+    std::vector<LeagueMember> removed;
+    const std::string& what = o[1];
+    unsigned number = 0;
+    const auto numberAt = [&](size_t i, unsigned most) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(o[i].c_str(), &end, 10);
+        if (o[i].empty() || *end != '\0' || value == 0 || value > most) return false;
+        number = static_cast<unsigned>(value);
+        return true;
+    };
+    if (what == "admit" && o.size() == 6) {
+        LeagueMember member;
+        if (!numberAt(2, 65535)) return WrongUse("league", "a board's number is 1 to 65535");
+        member.Board = static_cast<uint16_t>(number);
+        member.Name = o[3];
+        if (member.Name.empty() || member.Name.size() > BoardNameMost || member.Name.find('@') != std::string::npos)
+            return WrongUse("league", "a board's name is 1 to 20 characters, without @");
+        if (!ParseFtnAddress(o[4], member.Address)) return WrongUse("league", "no address: " + Shown(o[4]));
+        if (!ParsePublicKeyText(o[5], member.PublicKey))
+            return WrongUse("league", "a public key is 64 hexadecimal digits");
+        std::erase_if(list.Members, [&](const LeagueMember& m) { return m.Board == member.Board; });
+        list.Members.push_back(member);
+        std::sort(list.Members.begin(), list.Members.end(),
+                  [](const LeagueMember& a, const LeagueMember& b) { return a.Board < b.Board; });
+    } else if (what == "remove" && o.size() == 3) {
+        if (!numberAt(2, 65535)) return WrongUse("league", "a board's number is 1 to 65535");
+        const LeagueMember* member = FindMember(list, static_cast<uint16_t>(number));
+        if (!member) {
+            Warn("board " + std::to_string(number) + " is no member");
+            return ExitProblems;
+        }
+        removed.push_back(*member);
+        std::erase_if(list.Members, [&](const LeagueMember& m) { return m.Board == number; });
+    } else if (what == "idle" && o.size() == 3) {
+        if (!numberAt(2, MostIdleDays)) return WrongUse("league", "the idle limit is 1 to 365 days");
+        list.IdleDays = static_cast<uint16_t>(number);
+    } else if (what == "send" && o.size() == 2) {
+        if (!held.Present) {
+            Warn("no member list yet");
+            return ExitProblems;
+        }
+        --list.Serial;  // the same list again, not a new one
+    } else {
+        return WrongUse("league", "league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]");
+    }
+    ++list.Serial;
+    return PublishMemberList(settings, list, removed);
+}
+
+// Moves a packet that cannot be taken out of the inbound, and logs why.
+void KeepAside(const std::string& path, const std::string& name, const std::string& why) {
+    mkdir(KeptAsideDirectory, 0777);
+    const std::string aside = JoinPath(KeptAsideDirectory, name);
+    const bool moved = rename(path.c_str(), aside.c_str()) == 0;
+    LogProblem("league: " + name + ": " + why + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
+    Warn(Shown(name) + ": " + Shown(why) + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
+}
+
+bool PacketName(const std::string& name) {
+    return name.size() > 4 && UpperCaseName(name.substr(name.size() - 4)) == ".TVL";
+}
+
+// league toss: the league's packets the mailer brought, each taken or kept aside.
+int Toss(const ToolArguments&) {
+    LeagueSettings settings;
+    if (!UsableSettings(settings)) return ExitProblems;
+    std::unique_ptr<DIR, int (*)(DIR*)> inbound(opendir(settings.Inbound.c_str()), closedir);
+    if (!inbound) {
+        Warn(Shown(settings.Inbound) + ": the inbound cannot be read: " + std::strerror(errno));
+        return ExitProblems;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(inbound.get()))
+        if (PacketName(entry->d_name)) names.push_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    int taken = 0, aside = 0, left = 0;
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(settings.Inbound, name);
+        std::vector<uint8_t> bytes;
+        if (const FileResult read = ReadWholeFile(path, bytes); !read) {
+            Warn(Shown(name) + ": cannot be read: " + std::strerror(read.Error));
+            ++left;
+            continue;
+        }
+        const std::string_view sealed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        // The hub's list is read again for each packet: the one before may have changed it.
+        const HeldMemberList held = ReadHeldMemberList(settings);
+        if (!held.Problem.empty()) {
+            Warn(Shown(held.Problem));
+            return ExitProblems;
+        }
+        const PacketOpened opened = OpenPacket(sealed, [&](uint16_t board) -> const std::array<uint8_t, 32>* {
+            if (board == settings.HubBoard) return &settings.HubKey;
+            const LeagueMember* member = FindMember(held.List, board);
+            return member ? &member->PublicKey : nullptr;
+        });
+        if (opened.Problem != PacketProblem::None) {
+            KeepAside(path, name, PacketProblemText(opened.Problem));
+            ++aside;
+            continue;
+        }
+        if (opened.Packet.Kind != PacketKind::MemberList) {
+            ++left;  // the league's games take these
+            continue;
+        }
+        MemberList list;
+        if (std::string why = CheckMemberListPacket(settings, sealed, held.List, list); !why.empty()) {
+            KeepAside(path, name, why);
+            ++aside;
+            continue;
+        }
+        if (std::string why = KeepMemberList(sealed); !why.empty()) {
+            Warn(Shown(name) + ": " + why + "; left in the inbound for the next toss");
+            ++left;
+            continue;
+        }
+        [[maybe_unused]] const FileResult removed = DeleteFile(path);
+        Say(Shown(name) + ": member list " + std::to_string(list.Serial) + " taken, " +
+            std::to_string(list.Members.size()) + " members");
+        ++taken;
+    }
+    Say(std::to_string(taken) + " taken, " + std::to_string(aside) + " kept aside, " + std::to_string(left) +
+        " left in the inbound");
+    return aside > 0 ? ExitProblems : ExitDone;
+}
+
+}  // namespace
+
+int LeagueCommand(const ToolArguments& arguments) {
+    const std::string& what = arguments.Operands[0];
+    if (what == "keygen") return MakeKeys(arguments);
+    if (what == "members") return Members(arguments);
+    if (arguments.Operands.size() > 1) return WrongUse("league", "too many arguments");
+    if (what == "toss") return Toss(arguments);
+    if (what == "status") return ShowLeagueStatus(arguments);
+    return WrongUse("league", "no league command " + Shown(what));
+}

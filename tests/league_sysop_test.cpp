@@ -1,0 +1,230 @@
+// tavorell-sysop league, in-process: the board's key made and checked, the settings shown.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "league/keys.h"
+#include "league/league_config.h"
+#include "league/packet.h"
+#include "support/call.h"
+#include "sysop/tool.h"
+
+namespace {
+
+struct SysopRun {
+    int Status = -1;
+    ToolOutput Output;
+};
+
+SysopRun Sysop(std::vector<std::string> arguments) {
+    SysopRun run;
+    if (access("VORN.CFG", F_OK) != 0) std::ofstream("VORN.CFG") << "14\r\n100\r\n100\r\n";
+    run.Status = RunSysop(arguments, run.Output);
+    return run;
+}
+
+std::string Settings(const std::string& hubKey) {
+    return "League = Tri-County\nBoard = 1\nBoardName = Hub BBS\nAddress = 1:234/1\nHub = 1:234/1\n"
+           "HubBoard = 1\nHubKey = " + hubKey + "\nOutbound = out\nInbound = in\nKeyFile = keys/league.key\n";
+}
+
+TEST(SysopLeague, KeygenMakesAKeyOnlyItsOwnerReadsAndPrintsItsPublicHalf) {
+    ScratchDirectory dir;
+    const SysopRun made = Sysop({"league", "keygen", "board.key"});
+    ASSERT_EQ(made.Status, ExitDone) << made.Output.Err;
+    struct stat st{};
+    ASSERT_EQ(stat("board.key", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const KeyFileRead key = ReadSecretKeyFile("board.key");
+    ASSERT_EQ(key.Problem, "");
+    EXPECT_EQ(made.Output.Out, "secret key written to board.key (only its owner may read it)\npublic key: " +
+                                   PublicKeyText(key.Keys.Public) + "\n");
+
+    const std::string before = dir.Read("board.key");
+    const SysopRun again = Sysop({"league", "keygen", "board.key"});
+    EXPECT_EQ(again.Status, ExitProblems);
+    EXPECT_NE(again.Output.Err.find("board.key"), std::string::npos) << again.Output.Err;
+    EXPECT_EQ(dir.Read("board.key"), before);  // a board's key is never replaced by accident
+}
+
+TEST(SysopLeague, KeygenTakesLeagueCfgsKeyFileAndStatusChecksIt) {
+    ScratchDirectory dir;
+    ASSERT_EQ(mkdir("keys", 0700), 0);
+    dir.Write("LEAGUE.CFG", Settings(std::string(64, '0')));
+    const SysopRun made = Sysop({"league", "keygen"});
+    ASSERT_EQ(made.Status, ExitDone) << made.Output.Err;
+    const KeyFileRead key = ReadSecretKeyFile("keys/league.key");
+    ASSERT_EQ(key.Problem, "");
+
+    // This board is the hub, and HubKey is not its key yet: its members would refuse it.
+    SysopRun status = Sysop({"league", "status"});
+    EXPECT_EQ(status.Status, ExitProblems);
+    EXPECT_EQ(status.Output.Err,
+              "this board is the hub, but its key is not the one HubKey names: the members would refuse its "
+              "packets\n");
+
+    dir.Write("LEAGUE.CFG", Settings(PublicKeyText(key.Keys.Public)));
+    status = Sysop({"league", "status"});
+    EXPECT_EQ(status.Status, ExitDone) << status.Output.Err;
+    EXPECT_EQ(status.Output.Out,
+              "league:   Tri-County\n"
+              "board:    1 Hub BBS at 1:234/1, the hub\n"
+              "hub:      board 1 at 1:234/1, key " + PublicKeyText(key.Keys.Public) + "\n"
+              "outbound: out\n"  // from the data directory, where the tool runs
+              "inbound:  in\n"
+              "key:      keys/league.key, public key " + PublicKeyText(key.Keys.Public) + "\n");
+}
+
+TEST(SysopLeague, WhatCannotBeDoneIsSaid) {
+    ScratchDirectory dir;
+    struct Case {
+        std::vector<std::string> Arguments;
+        int Status;
+        std::string Out, Err;
+    } cases[] = {
+        {{"league", "status"}, ExitDone, "no LEAGUE.CFG: this board is in no league\n", ""},
+        {{"league", "keygen"}, ExitWrongUse, "",
+         "tavorell-sysop: no LEAGUE.CFG here: name the key file (league keygen FILE)\n"
+         "usage: tavorell-sysop [-d DIR] league keygen [FILE] | members [admit|remove|idle|send ...] | toss | "
+         "status\n"},
+        {{"league", "toss-all"}, ExitWrongUse, "", "tavorell-sysop: no league command toss-all\n"},
+        {{"league", "status", "extra"}, ExitWrongUse, "", "tavorell-sysop: too many arguments\n"},
+    };
+    for (const Case& c : cases) {
+        const SysopRun run = Sysop(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status) << c.Arguments[1];
+        EXPECT_EQ(run.Output.Out, c.Out) << c.Arguments[1];
+        EXPECT_EQ(run.Output.Err.substr(0, c.Err.size()), c.Err) << c.Arguments[1];
+    }
+    dir.Write("LEAGUE.CFG", "League = X\nBoard = nine\n");
+    const SysopRun bad = Sysop({"league", "status"});
+    EXPECT_EQ(bad.Status, ExitProblems);
+    EXPECT_EQ(bad.Output.Err, "LEAGUE.CFG line 2: Board: a board's number is 1 to 65535\n");
+}
+
+// A hub and a member board, each a data directory of its own under one scratch
+// directory, and the mail between them carried by hand as a mailer would: every file a
+// flow file of the hub's outbound names goes into the member's inbound.
+class LeagueBoards : public ::testing::Test {
+protected:
+    ScratchDirectory dir;
+    std::string HubPublic, MemberPublic;
+
+    std::string Hub() const { return dir.Path() + "/hub"; }
+    std::string Member() const { return dir.Path() + "/member"; }
+
+    SysopRun At(const std::string& board, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-d", board});
+        return Sysop(std::move(arguments));
+    }
+
+    static std::string Cfg(int board, const std::string& address, const std::string& hubKey) {
+        return "League = Tri-County\nBoard = " + std::to_string(board) +
+               "\nBoardName = Board " + std::to_string(board) + "\nAddress = " + address +
+               "\nHub = 1:234/1\nHubBoard = 1\nHubKey = " + hubKey +
+               "\nOutbound = out\nInbound = in\nKeyFile = league.key\n";
+    }
+
+    void SetUp() override {
+        for (const std::string& d : {Hub(), Member(), Hub() + "/out", Hub() + "/in", Member() + "/out", Member() + "/in"})
+            ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+        for (const std::string& d : {Hub(), Member()})
+            std::ofstream(d + "/VORN.CFG") << "14\r\n100\r\n100\r\n";
+        ASSERT_EQ(At(Hub(), {"league", "keygen", "league.key"}).Status, ExitDone);
+        ASSERT_EQ(At(Member(), {"league", "keygen", "league.key"}).Status, ExitDone);
+        HubPublic = PublicKeyText(ReadSecretKeyFile(Hub() + "/league.key").Keys.Public);
+        MemberPublic = PublicKeyText(ReadSecretKeyFile(Member() + "/league.key").Keys.Public);
+        std::ofstream(Hub() + "/LEAGUE.CFG") << Cfg(1, "1:234/1", HubPublic);
+        std::ofstream(Member() + "/LEAGUE.CFG") << Cfg(2, "1:234/2", HubPublic);
+    }
+
+    // What the hub's mailer would deliver to the member (1:234/2): the packets' names.
+    std::vector<std::string> CarryToMember() {
+        std::vector<std::string> carried;
+        const std::string flow = Hub() + "/out/00ea0002.flo";
+        std::ifstream lines(flow);
+        std::string line;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.substr(0, 1), "^");
+            const std::string path = line.substr(1);
+            const std::string name = path.substr(path.rfind('/') + 1);
+            EXPECT_EQ(rename(path.c_str(), (Member() + "/in/" + name).c_str()), 0) << path;
+            carried.push_back(name);
+        }
+        std::remove(flow.c_str());
+        return carried;
+    }
+
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+};
+
+TEST_F(LeagueBoards, TheHubsListReachesTheMemberAndAnOlderOneNeverReplacesIt) {
+    SysopRun admit = At(Hub(), {"league", "members", "admit", "1", "Hub BBS", "1:234/1", HubPublic});
+    ASSERT_EQ(admit.Status, ExitDone) << admit.Output.Err;
+    admit = At(Hub(), {"league", "members", "admit", "2", "Member BBS", "1:234/2", MemberPublic});
+    ASSERT_EQ(admit.Status, ExitDone) << admit.Output.Err;
+    EXPECT_EQ(admit.Output.Out, "member list 2, idle limit 14 days\n"
+                                "1     Hub BBS              1:234/1             " + HubPublic + "\n"
+                                "2     Member BBS           1:234/2             " + MemberPublic + "\n");
+    // The hub sends nothing to itself; the member gets both lists, the first before it was in.
+    EXPECT_FALSE(dir.Has("hub/out/00ea0001.flo"));
+    const std::vector<std::string> carried = CarryToMember();
+    ASSERT_EQ(carried.size(), 1u);  // only list 2 names board 2
+    const std::string listTwo = ReadAll(Member() + "/in/" + carried[0]);
+
+    SysopRun toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitDone) << toss.Output.Err;
+    EXPECT_EQ(toss.Output.Out, carried[0] + ": member list 2 taken, 2 members\n1 taken, 0 kept aside, 0 left in the inbound\n");
+    EXPECT_EQ(ReadAll(Member() + "/LEAGUE.MEM"), listTwo);
+    EXPECT_EQ(At(Member(), {"league", "members"}).Output.Out, admit.Output.Out);
+
+    // The hub removes the member: list 3 goes to it too, and once it has it, list 2 that
+    // comes again (a replay, or a late copy) is kept aside.
+    ASSERT_EQ(At(Hub(), {"league", "members", "remove", "2"}).Status, ExitDone);
+    ASSERT_EQ(CarryToMember().size(), 1u);
+    ASSERT_EQ(At(Member(), {"league", "toss"}).Status, ExitDone);
+    std::ofstream(Member() + "/in/TVREPLAY0.TVL", std::ios::binary) << listTwo;
+    toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitProblems);
+    EXPECT_EQ(toss.Output.Err, "TVREPLAY0.TVL: an older member list (serial 2, this board holds 3); kept in LEAGUE.BAD\n");
+    EXPECT_EQ(ReadAll(Member() + "/LEAGUE.BAD/TVREPLAY0.TVL"), listTwo);
+    EXPECT_NE(ReadAll(Member() + "/VORNERR.LOG").find("league: TVREPLAY0.TVL: an older member list"), std::string::npos);
+    EXPECT_EQ(At(Member(), {"league", "members"}).Output.Out.substr(0, 14), "member list 3,");
+}
+
+TEST_F(LeagueBoards, APacketThatIsNotTheHubsIsKeptAsideAndChangesNothing) {
+    ASSERT_EQ(At(Hub(), {"league", "members", "admit", "2", "Member BBS", "1:234/2", MemberPublic}).Status, ExitDone);
+    const std::vector<std::string> carried = CarryToMember();
+    ASSERT_EQ(carried.size(), 1u);
+    std::string sealed = ReadAll(Member() + "/in/" + carried[0]);
+    std::remove((Member() + "/in/" + carried[0]).c_str());
+    std::string flipped = sealed;
+    flipped[70] ^= 0x04;  // a bit of the body: another idle limit, say
+    std::ofstream(Member() + "/in/TVFLIPPED.TVL", std::ios::binary) << flipped;
+    std::ofstream(Member() + "/in/TVSHORT00.TVL", std::ios::binary) << sealed.substr(0, sealed.size() - 1);
+    const SysopRun toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitProblems);
+    EXPECT_EQ(toss.Output.Err,
+              "TVFLIPPED.TVL: a bit of it was changed or it was signed by another key; kept in LEAGUE.BAD\n"
+              "TVSHORT00.TVL: " + std::string(PacketProblemText(PacketProblem::Truncated)) + "; kept in LEAGUE.BAD\n");
+    EXPECT_FALSE(dir.Has("member/LEAGUE.MEM"));
+    EXPECT_EQ(At(Member(), {"league", "members"}).Output.Out, "no member list yet\n");
+}
+
+TEST_F(LeagueBoards, OnlyTheHubChangesTheList) {
+    const SysopRun run = At(Member(), {"league", "members", "admit", "3", "Third", "1:234/3", MemberPublic});
+    EXPECT_EQ(run.Status, ExitWrongUse);
+    EXPECT_EQ(run.Output.Err.substr(0, 52), "tavorell-sysop: only the hub changes the member list");
+    EXPECT_FALSE(dir.Has("member/LEAGUE.MEM"));
+}
+
+}  // namespace
