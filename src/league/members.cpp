@@ -109,8 +109,19 @@ HeldMemberList ReadHeldMemberList(const LeagueSettings& settings) {
     return held;
 }
 
-std::string KeepMemberList(std::string_view sealed) {
+std::string KeepMemberList(const LeagueSettings& settings, std::string_view sealed, uint32_t serial) {
     DataChange change(ChangeReport::Quiet);
+    // Checked again inside the lock: a toss on another node may have kept a newer list
+    // since this one was read.
+    if (ChangeGoesOn(change)) {
+        const HeldMemberList held = ReadHeldMemberList(settings);
+        if (!held.Problem.empty() || (held.Present && held.List.Serial >= serial)) {
+            FinishDataChange(change);
+            return held.Problem.empty() ? "an older member list (serial " + std::to_string(serial) +
+                                              ", this board holds " + std::to_string(held.List.Serial) + ")"
+                                        : held.Problem;
+        }
+    }
     if (ChangeGoesOn(change)) {
         const std::string path = PathForWriting("", MemberListFileName);
         std::vector<uint8_t> before;

@@ -48,9 +48,10 @@ HeldMemberList ReadHeldMemberList(const LeagueSettings& settings);
 std::string CheckMemberListPacket(const LeagueSettings& settings, std::string_view sealed, const MemberList& held,
                                   MemberList& list);
 
-// Keeps the sealed list as the board's own, replacing the one before, under the data
-// directory's lock; the reason when it could not be written.
-std::string KeepMemberList(std::string_view sealed);
+// Keeps the sealed list (of the serial given) as the board's own, replacing the one
+// before, under the data directory's lock, unless the board holds a list as new by then;
+// the reason when it was not kept.
+std::string KeepMemberList(const LeagueSettings& settings, std::string_view sealed, uint32_t serial);
 
 // The hub: the list sealed with its keys, its serial the packet's number.
 std::string SealMemberList(const LeagueSettings& settings, const BoardKeys& hubKeys, const MemberList& list,

@@ -118,23 +118,10 @@ void ShowMemberList(const MemberList& list) {
             PublicKeyText(m.PublicKey));
 }
 
-// The hub's change of the list: sealed with the next serial, kept, and handed to the
-// mailer for every member (and for a removed one, which so learns it is out).
-int PublishMemberList(const LeagueSettings& settings, MemberList list, const std::vector<LeagueMember>& alsoTo) {
-    const KeyFileRead key = ReadSecretKeyFile(settings.KeyFile);
-    if (!key.Problem.empty()) {
-        Warn(Shown(key.Problem));
-        return ExitProblems;
-    }
-    if (key.Keys.Public != settings.HubKey) {
-        Warn("this board's key is not the one HubKey names: only the hub signs the member list");
-        return ExitProblems;
-    }
-    const std::string sealed = SealMemberList(settings, key.Keys, list, static_cast<uint64_t>(std::time(nullptr)));
-    if (std::string why = KeepMemberList(sealed); !why.empty()) {
-        Warn(why + ": the list is as it was");
-        return ExitProblems;
-    }
+// The sealed list to the mailer for every member (and a removed one, which so learns
+// it is out), but the hub itself.
+int HandListToMembers(const LeagueSettings& settings, std::string_view sealed, const MemberList& list,
+                      const std::vector<LeagueMember>& alsoTo) {
     int status = ExitDone;
     std::vector<LeagueMember> to = list.Members;
     to.insert(to.end(), alsoTo.begin(), alsoTo.end());
@@ -149,6 +136,33 @@ int PublishMemberList(const LeagueSettings& settings, MemberList list, const std
     }
     ShowMemberList(list);
     return status;
+}
+
+// The hub's change of the list: sealed with the next serial, kept, and handed out.
+int PublishMemberList(const LeagueSettings& settings, const MemberList& list, const std::vector<LeagueMember>& alsoTo) {
+    const KeyFileRead key = ReadSecretKeyFile(settings.KeyFile);
+    if (!key.Problem.empty()) {
+        Warn(Shown(key.Problem));
+        return ExitProblems;
+    }
+    if (key.Keys.Public != settings.HubKey) {
+        Warn("this board's key is not the one HubKey names: only the hub signs the member list");
+        return ExitProblems;
+    }
+    const std::string sealed = SealMemberList(settings, key.Keys, list, static_cast<uint64_t>(std::time(nullptr)));
+    if (std::string why = KeepMemberList(settings, sealed, list.Serial); !why.empty()) {
+        Warn(Shown(why) + ": the list is as it was");
+        return ExitProblems;
+    }
+    return HandListToMembers(settings, sealed, list, alsoTo);
+}
+
+// The list as the hub holds it, sealed, for sending it out again.
+bool HeldSealedList(std::string& sealed) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(FindFile("", MemberListFileName), bytes)) return false;
+    sealed.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]
@@ -208,11 +222,12 @@ int Members(const ToolArguments& arguments) {
         if (!numberAt(2, MostIdleDays)) return WrongUse("league", "the idle limit is 1 to 365 days");
         list.IdleDays = static_cast<uint16_t>(number);
     } else if (what == "send" && o.size() == 2) {
-        if (!held.Present) {
-            Warn("no member list yet");
+        std::string sealed;
+        if (!held.Present || !HeldSealedList(sealed)) {
+            Warn("no member list to send");
             return ExitProblems;
         }
-        --list.Serial;  // the same list again, not a new one
+        return HandListToMembers(settings, sealed, list, {});
     } else {
         return WrongUse("league", "league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]");
     }
@@ -282,9 +297,14 @@ int Toss(const ToolArguments&) {
             ++aside;
             continue;
         }
-        if (std::string why = KeepMemberList(sealed); !why.empty()) {
-            Warn(Shown(name) + ": " + why + "; left in the inbound for the next toss");
-            ++left;
+        if (std::string why = KeepMemberList(settings, sealed, list.Serial); !why.empty()) {
+            if (why.starts_with("an older")) {
+                KeepAside(path, name, why);
+                ++aside;
+            } else {
+                Warn(Shown(name) + ": " + Shown(why) + "; left in the inbound for the next toss");
+                ++left;
+            }
             continue;
         }
         [[maybe_unused]] const FileResult removed = DeleteFile(path);
