@@ -91,8 +91,8 @@ TEST(SysopLeague, WhatCannotBeDoneIsSaid) {
         {{"league", "status"}, ExitDone, "no LEAGUE.CFG: this board is in no league\n", ""},
         {{"league", "keygen"}, ExitWrongUse, "",
          "tavorell-sysop: no LEAGUE.CFG here: name the key file (league keygen FILE)\n"
-         "usage: tavorell-sysop [-d DIR] league keygen [FILE] | members [admit|remove|idle|send ...] | toss | "
-         "status\n"},
+         "usage: tavorell-sysop [-d DIR] league keygen [FILE] | join | members [admit|remove|idle|send ...] | "
+         "toss | status\n"},
         {{"league", "toss-all"}, ExitWrongUse, "", "tavorell-sysop: no league command toss-all\n"},
         {{"league", "status", "extra"}, ExitWrongUse, "", "tavorell-sysop: too many arguments\n"},
     };
@@ -145,16 +145,19 @@ protected:
     }
 
     // What the hub's mailer would deliver to the member (1:234/2): the packets' names.
-    std::vector<std::string> CarryToMember() {
+    std::vector<std::string> CarryToMember() { return Carry(Hub() + "/out/00ea0002.flo", Member()); }
+    // And the member's to the hub (1:234/1).
+    std::vector<std::string> CarryToHub() { return Carry(Member() + "/out/00ea0001.flo", Hub()); }
+
+    std::vector<std::string> Carry(const std::string& flow, const std::string& to) {
         std::vector<std::string> carried;
-        const std::string flow = Hub() + "/out/00ea0002.flo";
         std::ifstream lines(flow);
         std::string line;
         while (std::getline(lines, line)) {
             EXPECT_EQ(line.substr(0, 1), "^");
             const std::string path = line.substr(1);
             const std::string name = path.substr(path.rfind('/') + 1);
-            EXPECT_EQ(rename(path.c_str(), (Member() + "/in/" + name).c_str()), 0) << path;
+            EXPECT_EQ(rename(path.c_str(), (to + "/in/" + name).c_str()), 0) << path;
             carried.push_back(name);
         }
         std::remove(flow.c_str());
@@ -218,6 +221,55 @@ TEST_F(LeagueBoards, APacketThatIsNotTheHubsIsKeptAsideAndChangesNothing) {
               "TVSHORT00.TVL: " + std::string(PacketProblemText(PacketProblem::Truncated)) + "; kept in LEAGUE.BAD\n");
     EXPECT_FALSE(dir.Has("member/LEAGUE.MEM"));
     EXPECT_EQ(At(Member(), {"league", "members"}).Output.Out, "no member list yet\n");
+}
+
+// A new board asks to join; the hub's toss keeps the request, its sysop admits the board
+// with the line the hub shows, and the board gets the list that has it in.
+TEST_F(LeagueBoards, ABoardAsksToJoinAndTheHubAdmitsIt) {
+    const SysopRun join = At(Member(), {"league", "join"});
+    ASSERT_EQ(join.Status, ExitDone) << join.Output.Err;
+    EXPECT_EQ(join.Output.Out, "request to join Tri-County as board 2 handed to the mailer for the hub at 1:234/1\n"
+                               "read the hub's sysop this board's public key, so that he knows the request is yours:\n" +
+                                   MemberPublic + "\n");
+    const std::vector<std::string> carried = CarryToHub();
+    ASSERT_EQ(carried.size(), 1u);
+    SysopRun toss = At(Hub(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitDone) << toss.Output.Err;
+    EXPECT_EQ(toss.Output.Out, carried[0] + ": board 2 (Board 2, 1:234/2) asks to join; 'league members' shows how "
+                                            "to admit it\n1 taken, 0 kept aside, 0 left in the inbound\n");
+    const std::string admitLine =
+        "board 2 asks to join: tavorell-sysop league members admit 2 \"Board 2\" 1:234/2 " + MemberPublic + "\n";
+    EXPECT_EQ(At(Hub(), {"league", "members"}).Output.Out, "no member list yet\n" + admitLine);
+
+    ASSERT_EQ(At(Hub(), {"league", "members", "admit", "2", "Board 2", "1:234/2", MemberPublic}).Status, ExitDone);
+    EXPECT_EQ(At(Hub(), {"league", "members"}).Output.Out.find("asks to join"), std::string::npos);  // answered
+    ASSERT_EQ(CarryToMember().size(), 1u);
+    toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitDone) << toss.Output.Err;
+    EXPECT_NE(toss.Output.Out.find("member list 1 taken, 1 members"), std::string::npos) << toss.Output.Out;
+}
+
+// A request signed with another key than the one it carries proves nothing: kept aside.
+// A member's board keeps aside a request that reached it: only the hub admits.
+TEST_F(LeagueBoards, ARequestToJoinIsTakenOnlyWhenItsOwnKeySignedIt) {
+    ASSERT_EQ(At(Member(), {"league", "join"}).Status, ExitDone);
+    const std::vector<std::string> carried = CarryToHub();
+    ASSERT_EQ(carried.size(), 1u);
+    std::string sealed = ReadAll(Hub() + "/in/" + carried[0]);
+    sealed[sealed.size() - 70] ^= 0x01;  // the public key's last byte in the body
+    std::ofstream(Hub() + "/in/" + carried[0], std::ios::binary | std::ios::trunc) << sealed;
+    SysopRun toss = At(Hub(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitProblems);
+    EXPECT_EQ(toss.Output.Err, carried[0] + ": " + PacketProblemText(PacketProblem::UnknownSender) +
+                                   "; kept in LEAGUE.BAD\n");
+    EXPECT_FALSE(dir.Has("hub/LEAGUE.REQ/BOARD2.TVL"));
+
+    ASSERT_EQ(At(Member(), {"league", "join"}).Status, ExitDone);
+    const std::vector<std::string> again = CarryToHub();
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(rename((Hub() + "/in/" + again[0]).c_str(), (Member() + "/in/" + again[0]).c_str()), 0);
+    toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Output.Err, again[0] + ": a request to join is for the hub; kept in LEAGUE.BAD\n");
 }
 
 TEST_F(LeagueBoards, OnlyTheHubChangesTheList) {

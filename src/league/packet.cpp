@@ -148,6 +148,13 @@ PacketOpened OpenPacket(std::string_view bytes, const PublicKeyLookup& publicKey
     return opened;
 }
 
+std::string_view UncheckedBody(std::string_view bytes) {
+    if (bytes.size() < PacketHeaderBytes + PacketSignatureBytes) return {};
+    const uint64_t length = GetLittle(bytes, BodyLengthAt, 4);
+    if (length != bytes.size() - PacketHeaderBytes - PacketSignatureBytes) return {};
+    return bytes.substr(PacketHeaderBytes, static_cast<size_t>(length));
+}
+
 std::string PacketFileName(std::string_view sealed) {
     [[maybe_unused]] const bool ready = SodiumReady();
     assert(ready);

@@ -85,6 +85,11 @@ using PublicKeyLookup = std::function<const std::array<uint8_t, 32>*(uint16_t bo
 
 PacketOpened OpenPacket(std::string_view bytes, const PublicKeyLookup& publicKeyOf);
 
+// The body where the header's length puts it, believed in nothing: for the one packet
+// that carries the key it is signed with (a board asking to join), whose key must be
+// read before the signature can be checked. Empty when the lengths do not fit.
+std::string_view UncheckedBody(std::string_view bytes);
+
 // The file name a sealed packet travels under: "TV", eight uppercase hex digits from a
 // hash of its signature, ".TVL". The same packet always gets the same name.
 std::string PacketFileName(std::string_view sealed);

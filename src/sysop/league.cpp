@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "door/error_log.h"
+#include "league/join.h"
 #include "league/keys.h"
 #include "league/league_config.h"
 #include "league/members.h"
@@ -165,6 +168,65 @@ bool HeldSealedList(std::string& sealed) {
     return true;
 }
 
+// The requests to join the hub holds, by board.
+std::vector<JoinRequest> PendingRequests(const LeagueSettings& settings) {
+    std::vector<JoinRequest> requests;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(std::string(JoinRequestDirectory).c_str()), closedir);
+    while (const dirent* entry = d ? readdir(d.get()) : nullptr) {
+        std::vector<uint8_t> bytes;
+        if (entry->d_name[0] == '.' ||
+            !ReadWholeFile(JoinPath(JoinRequestDirectory, entry->d_name), bytes))
+            continue;
+        JoinRequest request;
+        const std::string_view sealed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (OpenJoinRequest(settings, sealed, request).empty()) requests.push_back(request);
+    }
+    std::sort(requests.begin(), requests.end(),
+              [](const JoinRequest& a, const JoinRequest& b) { return a.Board < b.Board; });
+    return requests;
+}
+
+void ShowRequests(const LeagueSettings& settings) {
+    for (const JoinRequest& r : PendingRequests(settings))
+        Say("board " + std::to_string(r.Board) + " asks to join: tavorell-sysop league members admit " +
+            std::to_string(r.Board) + " \"" + Shown(r.Name) + "\" " + FtnAddressText(r.Address) + " " +
+            PublicKeyText(r.PublicKey));
+}
+
+// league join: this board's request to the hub, through the mailer.
+int Join(const ToolArguments&) {
+    LeagueSettings settings;
+    if (!UsableSettings(settings)) return ExitProblems;
+    if (settings.Board == settings.HubBoard) return WrongUse("league", "the hub is in its league already");
+    const KeyFileRead key = ReadSecretKeyFile(settings.KeyFile);
+    if (!key.Problem.empty()) {
+        Warn(Shown(key.Problem) + " (league keygen makes it)");
+        return ExitProblems;
+    }
+    const std::string sealed = SealJoinRequest(settings, key.Keys, static_cast<uint64_t>(std::time(nullptr)));
+    const HandOver handed = HandToMailer(settings, settings.Hub, PacketFileName(sealed), sealed);
+    if (handed.Result != Handed::Done) {
+        Warn(handed.Result == Handed::Busy ? "the mailer is busy with the hub: try again in a while"
+                                           : Shown(handed.Problem));
+        return ExitProblems;
+    }
+    Say("request to join " + Shown(settings.League) + " as board " + std::to_string(settings.Board) +
+        " handed to the mailer for the hub at " + FtnAddressText(settings.Hub));
+    Say("read the hub's sysop this board's public key, so that he knows the request is yours:");
+    Say(PublicKeyText(key.Keys.Public));
+    return ExitDone;
+}
+
+// A request to join that came to the hub, kept until its sysop admits the board.
+std::string KeepRequest(const JoinRequest& request, std::string_view sealed) {
+    mkdir(std::string(JoinRequestDirectory).c_str(), 0777);
+    const std::string path = JoinPath(JoinRequestDirectory, JoinRequestFileName(request.Board));
+    const auto* data = reinterpret_cast<const uint8_t*>(sealed.data());
+    if (const FileResult written = ReplaceFile(path, std::span(data, sealed.size()), ReplaceMode::Any); !written)
+        return path + ": cannot be written: " + std::strerror(written.Error);
+    return {};
+}
+
 // league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]
 int Members(const ToolArguments& arguments) {
     LeagueSettings settings;
@@ -176,11 +238,11 @@ int Members(const ToolArguments& arguments) {
     }
     const std::vector<std::string>& o = arguments.Operands;
     if (o.size() == 1) {
-        if (!held.Present) {
+        if (held.Present)
+            ShowMemberList(held.List);
+        else
             Say("no member list yet");
-            return ExitDone;
-        }
-        ShowMemberList(held.List);
+        if (settings.Board == settings.HubBoard) ShowRequests(settings);
         return ExitDone;
     }
     if (settings.Board != settings.HubBoard) return WrongUse("league", "only the hub changes the member list");
@@ -232,7 +294,11 @@ int Members(const ToolArguments& arguments) {
         return WrongUse("league", "league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]");
     }
     ++list.Serial;
-    return PublishMemberList(settings, list, removed);
+    const int status = PublishMemberList(settings, list, removed);
+    // An admitted board's request is answered.
+    if (what == "admit" && status != ExitWrongUse)
+        std::remove(JoinPath(JoinRequestDirectory, JoinRequestFileName(static_cast<uint16_t>(std::stoul(o[2])))).c_str());
+    return status;
 }
 
 // Moves a packet that cannot be taken out of the inbound, and logs why.
@@ -282,6 +348,26 @@ int Toss(const ToolArguments&) {
             const LeagueMember* member = FindMember(held.List, board);
             return member ? &member->PublicKey : nullptr;
         });
+        // A board asking to join is no member yet: its packet is checked with the key it
+        // carries, and only the hub takes it.
+        JoinRequest request;
+        if ((opened.Problem == PacketProblem::UnknownSender ||
+             (opened.Problem == PacketProblem::None && opened.Packet.Kind == PacketKind::JoinRequest)) &&
+            OpenJoinRequest(settings, sealed, request).empty()) {
+            if (settings.Board != settings.HubBoard) {
+                KeepAside(path, name, "a request to join is for the hub");
+                ++aside;
+            } else if (std::string why = KeepRequest(request, sealed); !why.empty()) {
+                Warn(Shown(name) + ": " + Shown(why) + "; left in the inbound for the next toss");
+                ++left;
+            } else {
+                [[maybe_unused]] const FileResult removed = DeleteFile(path);
+                Say(Shown(name) + ": board " + std::to_string(request.Board) + " (" + Shown(request.Name) + ", " +
+                    FtnAddressText(request.Address) + ") asks to join; 'league members' shows how to admit it");
+                ++taken;
+            }
+            continue;
+        }
         if (opened.Problem != PacketProblem::None) {
             KeepAside(path, name, PacketProblemText(opened.Problem));
             ++aside;
@@ -323,6 +409,7 @@ int LeagueCommand(const ToolArguments& arguments) {
     const std::string& what = arguments.Operands[0];
     if (what == "keygen") return MakeKeys(arguments);
     if (what == "members") return Members(arguments);
+    if (what == "join" && arguments.Operands.size() == 1) return Join(arguments);
     if (arguments.Operands.size() > 1) return WrongUse("league", "too many arguments");
     if (what == "toss") return Toss(arguments);
     if (what == "status") return ShowLeagueStatus(arguments);

@@ -86,11 +86,12 @@ const std::vector<CommandEntry>& Commands() {
          "Every player and every game as JSON on standard output:\n"
          "{\"players\": [...], \"games\": [...]}; the README lists the keys.",
          ExportJson, 0, 0, {}},
-        {"league", "league keygen [FILE] | members [admit|remove|idle|send ...] | toss | status",
+        {"league", "league keygen [FILE] | join | members [admit|remove|idle|send ...] | toss | status",
          "This board's part in a league of boards (LEAGUE.CFG; the README tells how to join one).\n"
          "keygen makes the board's signing key: the secret half into FILE, else the KeyFile of\n"
          "LEAGUE.CFG, readable by its owner only (an existing file is never written over), and\n"
-         "prints the public half for the hub. members shows the member list this board holds;\n"
+         "prints the public half for the hub. join hands the hub a request to admit this board.\n"
+         "members shows the member list this board holds (and, on the hub, the requests);\n"
          "on the hub, members admit BOARD NAME ADDRESS KEY, members remove BOARD and members\n"
          "idle DAYS change it, and every change (and members send) signs it with the next serial\n"
          "and hands it to the mailer for every member. toss takes the packets the mailer left\n"
