@@ -7,29 +7,12 @@
 #include <random>
 
 #include "play/move_rules.h"
+#include "support/positions.h"
 
 namespace {
 
 constexpr Side P1 = Side::Player1;
 constexpr Side P2 = Side::Player2;
-
-Board Position(std::initializer_list<std::pair<int, int>> cells) {
-    Board board{};
-    for (auto [cell, value] : cells) board[cell] = static_cast<int8_t>(value);
-    return board;
-}
-
-Board Start() { return Position({{24, 2}, {13, 5}, {8, 3}, {6, 5}, {1, -2}, {12, -5}, {17, -3}, {19, -5}}); }
-
-Board Mirror(const Board& board) {
-    Board mirrored{};
-    for (int point = 1; point <= 24; ++point) mirrored[25 - point] = static_cast<int8_t>(-board[point]);
-    mirrored[Player1Bar] = board[Player2Bar];
-    mirrored[Player2Bar] = board[Player1Bar];
-    return mirrored;
-}
-
-int MirrorCell(int cell) { return cell == OffCode ? OffCode : 25 - cell; }
 
 TEST(LeagueReplay, TurnsAreTakenExactlyAsTheDoorLetsACallerMakeThem) {
     struct Case {
