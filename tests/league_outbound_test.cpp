@@ -49,6 +49,14 @@ TEST_F(MailerOutbound, ThePacketIsWrittenWholeAndNamedInTheFlowFile) {
     EXPECT_FALSE(dir.Has("out/00ea0001.bsy"));  // the flag is given back
 }
 
+TEST_F(MailerOutbound, ThePacketHandedAgainIsThereOnceAndNamedOnce) {
+    const FtnAddress hub{1, 234, 1, 0};
+    ASSERT_EQ(HandToMailer(settings, hub, "TV0000000A.TVL", "same").Result, Handed::Done);
+    ASSERT_EQ(HandToMailer(settings, hub, "TV0000000A.TVL", "same").Result, Handed::Done);
+    EXPECT_EQ(dir.Read("out/00ea0001.flo"), "^" + dir.Path() + "/out/TV0000000A.TVL\n");
+    EXPECT_EQ(dir.Read("out/TV0000000A.TVL"), "same");
+}
+
 TEST_F(MailerOutbound, AnotherZoneAndAPointGetTheirDirectories) {
     settings.Outbound = "out";  // from the current directory: the flow line has the whole path
     ASSERT_EQ(HandToMailer(settings, {2, 5020, 1, 42}, "TV0000000C.TVL", "zone two").Result, Handed::Done);

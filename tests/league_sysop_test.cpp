@@ -272,6 +272,58 @@ TEST_F(LeagueBoards, ARequestToJoinIsTakenOnlyWhenItsOwnKeySignedIt) {
     EXPECT_EQ(toss.Output.Err, again[0] + ": a request to join is for the hub; kept in LEAGUE.BAD\n");
 }
 
+// Members' packets travel through the hub: it passes each on unchanged to the board it
+// is for, or to every other member, and keeps one to all for its own games too.
+TEST_F(LeagueBoards, TheHubRelaysMembersPacketsAndEachBoardKeepsItsOwn) {
+    if (!SodiumReady()) GTEST_SKIP() << "no libsodium";
+    const BoardKeys third = GenerateBoardKeys();
+    ASSERT_EQ(At(Hub(), {"league", "members", "admit", "1", "Hub BBS", "1:234/1", HubPublic}).Status, ExitDone);
+    ASSERT_EQ(At(Hub(), {"league", "members", "admit", "2", "Member BBS", "1:234/2", MemberPublic}).Status, ExitDone);
+    ASSERT_EQ(At(Hub(), {"league", "members", "admit", "3", "Third BBS", "1:234/3", PublicKeyText(third.Public)}).Status,
+              ExitDone);
+    ASSERT_EQ(CarryToMember().size(), 2u);  // lists 2 and 3
+    At(Member(), {"league", "toss"});  // whichever comes first, list 3 is the one held
+    ASSERT_EQ(At(Member(), {"league", "members"}).Output.Out.substr(0, 14), "member list 3,");
+    const BoardKeys member = ReadSecretKeyFile(Member() + "/league.key").Keys;
+    const auto sealedBy = [&](uint16_t to, uint32_t number) {
+        Packet packet;
+        packet.Kind = PacketKind::Turn;
+        packet.Sender = 2;
+        packet.Recipient = to;
+        packet.League = "Tri-County";
+        packet.GameId = 0x0002000000000001;
+        packet.Number = number;
+        packet.Body = "moves";
+        return SealPacket(packet, member);
+    };
+    const std::string toThird = sealedBy(3, 1), toAll = sealedBy(0, 2), toNobody = sealedBy(9, 3);
+    std::ofstream(Hub() + "/in/TVTOTHIRD.TVL", std::ios::binary) << toThird;
+    std::ofstream(Hub() + "/in/TVTOALL00.TVL", std::ios::binary) << toAll;
+    std::ofstream(Hub() + "/in/TVTONOONE.TVL", std::ios::binary) << toNobody;
+    SysopRun toss = At(Hub(), {"league", "toss"});
+    EXPECT_EQ(toss.Status, ExitProblems);
+    EXPECT_EQ(toss.Output.Out,
+              "TVTOALL00.TVL: relayed to board 3\n"
+              "TVTOALL00.TVL: kept for the league's games\n"
+              "TVTOTHIRD.TVL: relayed to board 3\n"
+              "2 taken, 1 kept aside, 0 left in the inbound\n");
+    EXPECT_EQ(toss.Output.Err, "TVTONOONE.TVL: a packet for board 9, which is no member; kept in LEAGUE.BAD\n");
+    // After the member list that admitted board 3.
+    const std::string flow = ReadAll(Hub() + "/out/00ea0003.flo");
+    EXPECT_EQ(flow.substr(flow.find('\n') + 1),
+              "^" + Hub() + "/out/TVTOALL00.TVL\n^" + Hub() + "/out/TVTOTHIRD.TVL\n");
+    EXPECT_EQ(ReadAll(Hub() + "/out/TVTOTHIRD.TVL"), toThird);  // unchanged: still the member's signature
+    EXPECT_EQ(ReadAll(Hub() + "/LEAGUE.IN/TVTOALL00.TVL"), toAll);
+    EXPECT_FALSE(dir.Has("hub/out/00ea0002.flo"));  // nothing goes back to its sender
+
+    // On a member: its own packet is kept for its games, another board's is kept aside.
+    std::ofstream(Member() + "/in/TVFORTWO0.TVL", std::ios::binary) << sealedBy(2, 4);
+    std::ofstream(Member() + "/in/TVFORTHRE.TVL", std::ios::binary) << toThird;
+    toss = At(Member(), {"league", "toss"});
+    EXPECT_EQ(toss.Output.Out, "TVFORTWO0.TVL: kept for the league's games\n1 taken, 1 kept aside, 0 left in the inbound\n");
+    EXPECT_EQ(toss.Output.Err, "TVFORTHRE.TVL: a packet for board 3, not this one; kept in LEAGUE.BAD\n");
+}
+
 TEST_F(LeagueBoards, OnlyTheHubChangesTheList) {
     const SysopRun run = At(Member(), {"league", "members", "admit", "3", "Third", "1:234/3", MemberPublic});
     EXPECT_EQ(run.Status, ExitWrongUse);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/wholefile.h"
@@ -134,16 +135,32 @@ HandOver HandToMailer(const LeagueSettings& settings, const FtnAddress& to, std:
         return handed;
     }
     // The packet whole before its flow line: the mailer never finds a line naming a
-    // file that is not all there.
+    // file that is not all there. The same packet handed again (a toss tried once more)
+    // is there already, named once.
     const std::string packet = JoinPath(directory, fileName);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (const FileResult written = ReplaceFile(packet, std::span(data, bytes.size()), ReplaceMode::NewOnly);
-        !written) {
-        handed.Problem = Reason(packet + ": cannot be written", written.Error);
-        return handed;
+    const std::string line = "^" + packet + "\n";
+    std::vector<uint8_t> there;
+    if (ReadWholeFile(packet, there) &&
+        std::string_view(reinterpret_cast<const char*>(there.data()), there.size()) == bytes) {
+        std::vector<uint8_t> flow;
+        const auto named = [&] {
+            return std::string_view(reinterpret_cast<const char*>(flow.data()), flow.size()).find(line) !=
+                   std::string_view::npos;
+        };
+        if (ReadWholeFile(base + ".flo", flow) && named()) {
+            handed.Result = Handed::Done;
+            return handed;
+        }
+    } else {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        if (const FileResult written = ReplaceFile(packet, std::span(data, bytes.size()), ReplaceMode::NewOnly);
+            !written) {
+            handed.Problem = Reason(packet + ": cannot be written", written.Error);
+            return handed;
+        }
     }
     int error = 0;
-    if (!AppendLine(base + ".flo", "^" + packet + "\n", error)) {
+    if (!AppendLine(base + ".flo", line, error)) {
         [[maybe_unused]] const FileResult removed = DeleteFile(packet);
         handed.Problem = Reason(base + ".flo: cannot be written", error);
         return handed;

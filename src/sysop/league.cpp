@@ -301,17 +301,66 @@ int Members(const ToolArguments& arguments) {
     return status;
 }
 
+// Moves a file out of the inbound, which may lie on another file system than the data
+// directory: then it is copied whole and removed.
+bool MoveOut(const std::string& from, const std::string& to) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(from, bytes) || !ReplaceFile(to, bytes, ReplaceMode::Any)) return false;
+    return static_cast<bool>(DeleteFile(from));
+}
+
 // Moves a packet that cannot be taken out of the inbound, and logs why.
 void KeepAside(const std::string& path, const std::string& name, const std::string& why) {
     mkdir(KeptAsideDirectory, 0777);
     const std::string aside = JoinPath(KeptAsideDirectory, name);
-    const bool moved = rename(path.c_str(), aside.c_str()) == 0;
+    const bool moved = MoveOut(path, aside);
     LogProblem("league: " + name + ": " + why + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
     Warn(Shown(name) + ": " + Shown(why) + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
 }
 
 bool PacketName(const std::string& name) {
     return name.size() > 4 && UpperCaseName(name.substr(name.size() - 4)) == ".TVL";
+}
+
+// Where the packets of this board's games wait for them, out of the mailer's inbound.
+constexpr const char* GamesQueueDirectory = "LEAGUE.IN";
+
+bool KeepForGames(const std::string& path, const std::string& name) {
+    mkdir(GamesQueueDirectory, 0777);
+    if (MoveOut(path, JoinPath(GamesQueueDirectory, name))) return true;
+    Warn(Shown(name) + ": cannot be moved to " + GamesQueueDirectory + ": " + std::strerror(errno) +
+         "; left in the inbound for the next toss");
+    return false;
+}
+
+// The hub passes a member's packet on, unchanged, to the board it is for (every other
+// member for one to all).
+enum class Relayed : uint8_t { ToAll, NotYet, KeptAside };
+
+Relayed Relay(const LeagueSettings& settings, const MemberList& members, const Packet& packet, const std::string& name,
+              std::string_view sealed) {
+    std::vector<const LeagueMember*> to;
+    for (const LeagueMember& member : members.Members)
+        if (member.Board != packet.Sender && member.Board != settings.Board &&
+            (packet.Recipient == 0 || member.Board == packet.Recipient))
+            to.push_back(&member);
+    if (packet.Recipient != 0 && to.empty()) return Relayed::KeptAside;
+    bool all = true;
+    for (const LeagueMember* member : to) {
+        const HandOver handed = HandToMailer(settings, member->Address, name, sealed);
+        if (handed.Result == Handed::Done) continue;
+        all = false;
+        Warn(Shown(name) + ": for board " + std::to_string(member->Board) + ": " +
+             (handed.Result == Handed::Busy ? "the mailer is busy with it" : Shown(handed.Problem)) +
+             "; left in the inbound for the next toss");
+    }
+    if (!all) return Relayed::NotYet;
+    std::string boards;
+    for (const LeagueMember* member : to) boards += (boards.empty() ? "" : ", ") + std::to_string(member->Board);
+    Say(Shown(name) + ": relayed to " + (to.size() == 1 ? "board " : "boards ") + boards);
+    return Relayed::ToAll;
 }
 
 // league toss: the league's packets the mailer brought, each taken or kept aside.
@@ -374,7 +423,34 @@ int Toss(const ToolArguments&) {
             continue;
         }
         if (opened.Packet.Kind != PacketKind::MemberList) {
-            ++left;  // the league's games take these
+            const uint16_t to = opened.Packet.Recipient;
+            const bool hub = settings.Board == settings.HubBoard;
+            if (to != settings.Board && to != 0 && !hub) {
+                KeepAside(path, name, "a packet for board " + std::to_string(to) + ", not this one");
+                ++aside;
+                continue;
+            }
+            if (hub && to != settings.Board) {
+                const Relayed relayed = Relay(settings, held.List, opened.Packet, name, sealed);
+                if (relayed == Relayed::KeptAside) KeepAside(path, name, "a packet for board " + std::to_string(to) +
+                                                                             ", which is no member");
+                if (relayed != Relayed::ToAll) {
+                    ++(relayed == Relayed::KeptAside ? aside : left);
+                    continue;
+                }
+                if (to != 0) {
+                    [[maybe_unused]] const FileResult removed = DeleteFile(path);
+                    ++taken;
+                    continue;
+                }
+            }
+            // For this board's own games (a packet to all is the hub's too).
+            if (KeepForGames(path, name)) {
+                Say(Shown(name) + ": kept for the league's games");
+                ++taken;
+            } else {
+                ++left;
+            }
             continue;
         }
         MemberList list;
