@@ -21,11 +21,7 @@ import sys
 import tempfile
 import time
 
-from idle import cpu_seconds  # bench/idle.py, beside this script
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BINARY = os.path.join(ROOT, "build", "tavorell")
-IDLE_SECONDS = 10
+from idle import BINARY, IDLE_SECONDS, ROOT, cpu_seconds  # bench/idle.py, beside this script
 
 
 def drain(fds, seconds):
