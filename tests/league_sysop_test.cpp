@@ -324,6 +324,15 @@ TEST_F(LeagueBoards, TheHubRelaysMembersPacketsAndEachBoardKeepsItsOwn) {
     EXPECT_EQ(toss.Output.Err, "TVFORTHRE.TVL: a packet for board 3, not this one; kept in LEAGUE.BAD\n");
 }
 
+// A name the members could not read back would make the hub's list nobody's: refused.
+TEST_F(LeagueBoards, ABoardNameWithAControlByteIsRefused) {
+    const SysopRun run = At(Hub(), {"league", "members", "admit", "2", "Bad\x1b[2JName", "1:234/2", MemberPublic});
+    EXPECT_EQ(run.Status, ExitWrongUse);
+    EXPECT_EQ(run.Output.Err.substr(0, run.Output.Err.find('\n')),
+              "tavorell-sysop: a board's name is 1 to 20 letters, digits, blanks or signs, without @");
+    EXPECT_FALSE(dir.Has("hub/LEAGUE.MEM"));
+}
+
 TEST_F(LeagueBoards, OnlyTheHubChangesTheList) {
     const SysopRun run = At(Member(), {"league", "members", "admit", "3", "Third", "1:234/3", MemberPublic});
     EXPECT_EQ(run.Status, ExitWrongUse);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "league/keys.h"
 #include "platform/binary.h"
 
 namespace {
@@ -21,7 +22,7 @@ static_assert(crypto_generichash_BYTES == 32 && crypto_generichash_BYTES_MAX == 
 // libsodium starts on the first league use, never as the door starts: a door with no
 // league pays nothing for it.
 void StartSodium() {
-    if (sodium_init() < 0) throw std::runtime_error("the league's cryptography library could not start");
+    if (!SodiumReady()) throw std::runtime_error("the league's cryptography library could not start");
 }
 
 void Absorb(crypto_generichash_state& state, std::string_view text) {

@@ -1,7 +1,5 @@
 #include "league/join.h"
 
-#include <algorithm>
-
 #include "league/packet.h"
 
 namespace {
@@ -20,10 +18,7 @@ bool ReadJoinRequestBody(std::string_view bytes, JoinRequest& request) {
     request.Name = body.Text(BoardNameMost);
     const std::string address = body.Text(40);
     body.Fixed(request.PublicKey);
-    if (!body.AtEnd() || request.Name.empty() || request.Name.find('@') != std::string::npos) return false;
-    if (!std::all_of(request.Name.begin(), request.Name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
-        return false;
-    return ParseFtnAddress(address, request.Address);
+    return body.AtEnd() && IsBoardName(request.Name) && ParseFtnAddress(address, request.Address);
 }
 
 }  // namespace

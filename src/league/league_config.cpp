@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "league/keys.h"
+#include "league/packet.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
 
@@ -50,12 +51,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool Printable(std::string_view text) {
-    for (char c : text)
-        if (c < 0x20 || c > 0x7E) return false;
-    return true;
-}
-
 // A number of digits only, within 0..most.
 bool WholeNumber(std::string_view text, unsigned most, unsigned& value) {
     if (text.empty() || text.size() > 5) return false;
@@ -77,7 +72,7 @@ std::string OnLine(size_t line, const std::string& what) {
 std::string TakeValue(Key key, std::string_view value, std::string_view dataDirectory, LeagueSettings& s) {
     switch (key) {
         case Key::League:
-            if (value.empty() || value.size() > LeagueNameMost || !Printable(value))
+            if (!IsPacketLeagueName(value))
                 return "the league's name is 1 to 31 letters, digits, blanks or signs";
             s.League = value;
             return {};
@@ -92,7 +87,7 @@ std::string TakeValue(Key key, std::string_view value, std::string_view dataDire
             if (!ParsePublicKeyText(value, s.HubKey)) return "the hub's public key is 64 hexadecimal digits";
             return {};
         case Key::BoardName:
-            if (value.empty() || value.size() > BoardNameMost || !Printable(value) || value.find('@') != value.npos)
+            if (!IsBoardName(value))
                 return "the board's name is 1 to 20 letters, digits, blanks or signs, without @";
             s.BoardName = value;
             return {};
@@ -114,6 +109,13 @@ std::string TakeValue(Key key, std::string_view value, std::string_view dataDire
 }
 
 }  // namespace
+
+bool IsBoardName(std::string_view name) {
+    if (name.empty() || name.size() > BoardNameMost || name.find('@') != name.npos) return false;
+    for (char c : name)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
 
 bool ParseFtnAddress(std::string_view text, FtnAddress& address) {
     // zone ':' net '/' node ['.' point], each 0..32767, the zone at least 1.

@@ -35,6 +35,10 @@ constexpr std::string_view LeagueConfigName = "LEAGUE.CFG";
 constexpr size_t LeagueNameMost = 31;
 constexpr size_t BoardNameMost = 20;
 
+// A board's name as callers see it after a player's: 1 to 20 printable ASCII
+// characters, without the "@" that stands between the two.
+bool IsBoardName(std::string_view name);
+
 struct LeagueConfigRead {
     bool Present = false;  // false: no LEAGUE.CFG, the board is in no league
     std::string Problem;   // why the settings cannot be used; empty when they can

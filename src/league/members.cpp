@@ -11,11 +11,6 @@
 
 namespace {
 
-bool BoardNameUsable(std::string_view name) {
-    if (name.empty() || name.size() > BoardNameMost || name.find('@') != name.npos) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
 std::string_view AsText(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -48,7 +43,7 @@ std::string ReadMemberListBody(std::string_view bytes, MemberList& list) {
         body.Fixed(member.PublicKey);
         if (body.Failed) break;
         if (member.Board == 0) return "a member with board number 0";
-        if (!BoardNameUsable(member.Name)) return "member " + std::to_string(member.Board) + " has no usable name";
+        if (!IsBoardName(member.Name)) return "member " + std::to_string(member.Board) + " has no usable name";
         if (!ParseFtnAddress(address, member.Address))
             return "member " + std::to_string(member.Board) + " has no usable address";
         if (FindMember(read, member.Board)) return "board " + std::to_string(member.Board) + " is listed twice";

@@ -248,6 +248,7 @@ int Members(const ToolArguments& arguments) {
     if (settings.Board != settings.HubBoard) return WrongUse("league", "only the hub changes the member list");
     MemberList list = held.List;
     std::vector<LeagueMember> removed;
+    uint16_t admitted = 0;
     const std::string& what = o[1];
     unsigned number = 0;
     const auto numberAt = [&](size_t i, unsigned most) {
@@ -262,11 +263,12 @@ int Members(const ToolArguments& arguments) {
         if (!numberAt(2, 65535)) return WrongUse("league", "a board's number is 1 to 65535");
         member.Board = static_cast<uint16_t>(number);
         member.Name = o[3];
-        if (member.Name.empty() || member.Name.size() > BoardNameMost || member.Name.find('@') != std::string::npos)
-            return WrongUse("league", "a board's name is 1 to 20 characters, without @");
+        if (!IsBoardName(member.Name))
+            return WrongUse("league", "a board's name is 1 to 20 letters, digits, blanks or signs, without @");
         if (!ParseFtnAddress(o[4], member.Address)) return WrongUse("league", "no address: " + Shown(o[4]));
         if (!ParsePublicKeyText(o[5], member.PublicKey))
             return WrongUse("league", "a public key is 64 hexadecimal digits");
+        admitted = member.Board;
         std::erase_if(list.Members, [&](const LeagueMember& m) { return m.Board == member.Board; });
         list.Members.push_back(member);
         std::sort(list.Members.begin(), list.Members.end(),
@@ -295,9 +297,9 @@ int Members(const ToolArguments& arguments) {
     }
     ++list.Serial;
     const int status = PublishMemberList(settings, list, removed);
-    // An admitted board's request is answered.
-    if (what == "admit" && status != ExitWrongUse)
-        std::remove(JoinPath(JoinRequestDirectory, JoinRequestFileName(static_cast<uint16_t>(std::stoul(o[2])))).c_str());
+    // A request is answered once the list the hub holds has the board in.
+    if (admitted != 0 && FindMember(ReadHeldMemberList(settings).List, admitted))
+        std::remove(JoinPath(JoinRequestDirectory, JoinRequestFileName(admitted)).c_str());
     return status;
 }
 
