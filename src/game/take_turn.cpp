@@ -1,6 +1,5 @@
 #include "game/take_turn.h"
 
-#include <algorithm>
 #include <string>
 
 #include "door/input.h"
@@ -15,6 +14,7 @@
 #include "play/turn_state.h"
 #include "play/move_entry.h"
 #include "play/notes.h"
+#include "play/turn_save.h"
 #include "game/game_changes.h"
 #include "platform/dirlock.h"
 #include "records/game_record.h"
@@ -98,17 +98,6 @@ bool MarkMoving(Side side) {
     return true;
 }
 
-// A double the winner offered in the very turn he won was never the opponent's to answer:
-// it is void, and the win counts from the stake and the cube before it.
-void VoidOwnDouble(GameRecord& game, Side doubler) {
-    if (game.DoublePending != 1) return;
-    game.DoublePending = 0;
-    game.Wager /= 2;
-    game.CubeValue = HalvedCube(game.CubeValue);
-    // Only the one who held the cube, or nobody while it stood in the middle, may double.
-    game.CubeOwner = game.CubeValue == 0 ? 0 : static_cast<uint8_t>(SideNumber(doubler));
-}
-
 // The turn marked in progress in the lock file (platform/dirlock.h) from construction
 // until the turn ends, however it ends. A mark that cannot be had changes nothing else.
 struct TurnInProgress {
@@ -170,32 +159,7 @@ void RollDice() {
 }
 
 TurnSave TurnToSave() {
-    const Side side = CallerSide();
-    TurnSave turn;
-    turn.Played = Game;
-    turn.Result = {SideNumber(side), false, false, false};
-    GameRecord& saved = turn.Saved;
-    saved = Game;
-    if (Turn.Forfeiting) {
-        saved.State = ForfeitOfferedState(side);
-    } else if (BorneOff(Game.Board, side) == CheckersPerSide) {
-        turn.Won = true;
-        VoidOwnDouble(turn.Played, side);
-        const WinKind kind = KindOfWin(Game.Board, side);
-        turn.Result.Gammon = kind == WinKind::Gammon;
-        turn.Result.Backgammon = kind == WinKind::Backgammon;
-        saved = turn.Played;
-        saved.State = WonState(side);
-        saved.Wager = StakeWon(turn.Played, turn.Result);
-    } else {
-        saved.State = ToMoveState(Opponent(side));
-    }
-    saved.LastRoll = IntToText(std::max(Turn.Die1, Turn.Die2)) + IntToText(std::min(Turn.Die1, Turn.Die2));
-    saved.MoveText = {" ", " ", " ", " "};
-    // A turn without a single move made adds nothing.
-    if (!Turn.CannotMove || Turn.MoveIndex != 1) saved.MoveCount = static_cast<uint16_t>(saved.MoveCount + Turn.MoveIndex);
-    saved.IdleDays = 0;
-    return turn;
+    return SaveOfTurn(Game, {CallerSide(), Turn.Die1, Turn.Die2, Turn.MoveIndex, Turn.CannotMove, Turn.Forfeiting});
 }
 
 void SaveTurn() {

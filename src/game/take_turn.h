@@ -4,6 +4,7 @@
 #pragma once
 #include "records/game_record.h"
 #include "records/game_results.h"
+#include "play/turn_save.h"
 
 void TakeTurn();
 // The dice of this turn: the roll kept in the game when its mover saw it, else new ones.
@@ -13,12 +14,5 @@ void RollDice();
 void SaveTurn();
 
 // The turn as SaveTurn writes it, from Game and the running Turn (the forfeit offered,
-// the dice, the moves made, whether the mover could move, the caller's seat): passed to
-// the opponent, forfeited, or won.
-struct TurnSave {
-    GameRecord Played;  // the game as it was played: a won game's stake counts from it
-    GameRecord Saved;   // the game file once the turn is saved
-    GameResult Result;  // when Won: the win, counted
-    bool Won = false;
-};
+// the dice, the moves made, whether the mover could move, the caller's seat).
 TurnSave TurnToSave();

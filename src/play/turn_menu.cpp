@@ -7,6 +7,7 @@
 #include "play/board_screen.h"
 #include "play/move_entry.h"
 #include "play/notes.h"
+#include "play/turn_save.h"
 #include "records/game_record.h"
 #include "play/turn_state.h"
 
@@ -52,11 +53,7 @@ void OfferDouble(Side side) {
         Tell(14, 0, "Game Doubled to Maximum Already");
         return;
     }
-    Game.CubeValue = DoubledCube(Game.CubeValue);
-    Game.CubeOwner = CubeHolder(Game.CubeValue, SideNumber(Opponent(side)));
-    Game.DoublePending = 1;
-    // A sound game's stake has room for every double its cube still has.
-    Game.Wager *= 2;
+    DoubleStake(Game, side);
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "Wager Doubled to " + IntToText(Game.Wager), true);
     DrawCube();
