@@ -8,6 +8,7 @@
 
 #include "play/move_rules.h"
 #include "support/positions.h"
+#include "support/random_turn.h"
 
 namespace {
 
@@ -83,27 +84,8 @@ TEST(LeagueReplay, EveryTurnTheDoorsRulesAllowIsTakenAndNoShorterOne) {
         Side side = P1;
         for (int turn = 0; turn < 200 && BorneOff(board, P1) < 15 && BorneOff(board, P2) < 15; ++turn) {
             const int die1 = static_cast<int>(random() % 6) + 1, die2 = static_cast<int>(random() % 6) + 1;
-            int left1 = die1, left2 = die2, movesLeft = die1 == die2 ? 4 : 2;
             Board played = board;
-            std::vector<PlayedMove> moves;
-            while (movesLeft > 0 && CanMove(played, side, left1, left2)) {
-                std::vector<PlayedMove> legal;
-                for (int from = 0; from <= 25; ++from)
-                    for (int to : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                   24, OffCode}) {
-                        if (from == to || CheckersOn(played, side, from) == 0) continue;
-                        if (CheckersOn(played, side, BarCell(side)) > 0 && from != BarCell(side)) continue;
-                        if (MatchingDie(played, side, from, to, left1, left2) != 0) legal.push_back({from, to});
-                    }
-                ASSERT_FALSE(legal.empty());
-                const PlayedMove move = legal[random() % legal.size()];
-                const int die = MatchingDie(played, side, move.From, move.To, left1, left2);
-                if (movesLeft < 3) (die == 1 ? left1 : left2) = 0;
-                ApplyMove(played, side, move.From, move.To);
-                moves.push_back(move);
-                --movesLeft;
-                if (BorneOff(played, side) == CheckersPerSide) movesLeft = 0;
-            }
+            std::vector<PlayedMove> moves = RandomTurn(played, side, die1, die2, random);
             const TurnReplay replay = ReplayTurn(board, side, die1, die2, moves);
             ASSERT_EQ(replay.Problem, "") << "game " << game << " turn " << turn;
             ASSERT_EQ(replay.After, played);

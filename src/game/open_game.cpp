@@ -19,19 +19,6 @@
 
 namespace {
 
-Board StartingPosition() {
-    Board board{};
-    board[24] = 2;
-    board[13] = 5;
-    board[8] = 3;
-    board[6] = 5;
-    board[1] = -2;
-    board[12] = -5;
-    board[17] = -3;
-    board[19] = -5;
-    return board;
-}
-
 char ReadYesOrNo() {
     for (;;) {
         const char key = DoorReadUpperKey();
@@ -116,22 +103,7 @@ void OpenGame(int slot) {
     if (InitialiseGame(slot, wager)) Turn.GameLoaded = true;
 }
 
-GameRecord NewGame(int32_t wager) {
-    GameRecord game;
-    game.Player1 = CallerName();
-    game.Player2 = OpenSeat;
-    game.State = Open;
-    game.IdleDays = 0;
-    game.MoveCount = 0;
-    game.LastRoll = "00";
-    game.MoveText = {"None", " ", " ", " "};
-    game.CubeValue = 0;
-    game.CubeOwner = 0;
-    game.Wager = wager;
-    game.DoublePending = 0;
-    game.Board = StartingPosition();
-    return game;
-}
+GameRecord NewGame(int32_t wager) { return NewGameRecord(CallerName(), wager); }
 
 bool InitialiseGame(int slot, int32_t wager) {
     const GameRecord game = NewGame(wager);

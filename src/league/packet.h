@@ -29,9 +29,11 @@ enum class PacketKind : uint8_t {
     Note,
     Result,
     Resend,
+    Start,     // the creator's board took a join: to every member
+    Withdraw,  // the creator took his open game back: to every member
 };
 constexpr PacketKind FirstPacketKind = PacketKind::JoinRequest;
-constexpr PacketKind LastPacketKind = PacketKind::Resend;
+constexpr PacketKind LastPacketKind = PacketKind::Withdraw;
 
 constexpr size_t PacketHeaderBytes = 66;
 constexpr size_t PacketSignatureBytes = 64;

@@ -41,6 +41,24 @@ inline int32_t GetI32(std::span<const uint8_t> bytes, size_t offset) {
     return static_cast<int32_t>(bits);
 }
 
+inline void PutU32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline uint32_t GetU32(std::span<const uint8_t> bytes, size_t offset) {
+    return static_cast<uint32_t>(GetI32(bytes, offset));
+}
+
+inline void PutU64(std::span<uint8_t> bytes, size_t offset, uint64_t value) {
+    for (size_t i = 0; i < 8; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline uint64_t GetU64(std::span<const uint8_t> bytes, size_t offset) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value |= static_cast<uint64_t>(bytes[offset + i]) << (8 * i);
+    return value;
+}
+
 // A text field takes maximum + 1 bytes; a longer text is cut, and the bytes after the
 // text are written as zeros.
 inline void PutText(std::span<uint8_t> bytes, size_t offset, size_t maximum, std::string_view text) {

@@ -7,6 +7,40 @@
 
 GameRecord Game;
 
+namespace {
+
+Board StartingPosition() {
+    Board board{};
+    board[24] = 2;
+    board[13] = 5;
+    board[8] = 3;
+    board[6] = 5;
+    board[1] = -2;
+    board[12] = -5;
+    board[17] = -3;
+    board[19] = -5;
+    return board;
+}
+
+}  // namespace
+
+GameRecord NewGameRecord(const std::string& creator, int32_t wager) {
+    GameRecord game;
+    game.Player1 = creator;
+    game.Player2 = OpenSeat;
+    game.State = Open;
+    game.IdleDays = 0;
+    game.MoveCount = 0;
+    game.LastRoll = "00";
+    game.MoveText = {"None", " ", " ", " "};
+    game.CubeValue = 0;
+    game.CubeOwner = 0;
+    game.Wager = wager;
+    game.DoublePending = 0;
+    game.Board = StartingPosition();
+    return game;
+}
+
 GameRecordBytes PackGame(const GameRecord& game) {
     GameRecordBytes bytes{};
     PutText(bytes, Player1At, NameLength, game.Player1);

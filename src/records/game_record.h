@@ -45,6 +45,10 @@ constexpr size_t GameRecordSize = 437;
 static_assert(StateAt == 72 && NoteAt == 76 && CubeOwnerAt == 274 && LastRollAt == 281 && BoardAt == 411);
 static_assert(BoardAt + 26 == GameRecordSize);
 
+// A new game of creator's at wager, waiting for its second player, the checkers where
+// every game begins.
+GameRecord NewGameRecord(const std::string& creator, int32_t wager);
+
 using GameRecordBytes = std::array<uint8_t, GameRecordSize>;
 
 GameRecordBytes PackGame(const GameRecord& game);
