@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "league/game_flow.h"
 #include "league/keys.h"
 #include "league/league_config.h"
 #include "league/packet.h"
@@ -21,6 +22,8 @@ struct SysopRun {
     int Status = -1;
     ToolOutput Output;
 };
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 SysopRun Sysop(std::vector<std::string> arguments) {
     SysopRun run;
@@ -296,7 +299,14 @@ TEST_F(LeagueBoards, TheHubRelaysMembersPacketsAndEachBoardKeepsItsOwn) {
         packet.Body = "moves";
         return SealPacket(packet, member);
     };
-    const std::string toThird = sealedBy(3, 1), toAll = sealedBy(0, 2), toNobody = sealedBy(9, 3);
+    // One to all is a real announcement: the hub's toss takes it into its own list too.
+    LeagueSettings memberSettings;
+    memberSettings.League = "Tri-County";
+    memberSettings.Board = 2;
+    memberSettings.BoardName = "Member BBS";
+    LeagueGame announced = NewLeagueGame(memberSettings, "Ann Lee", 10, 0x0002000000000001);
+    const std::string toThird = sealedBy(3, 1), toNobody = sealedBy(9, 3);
+    const std::string toAll = SealPacket(AnnouncePacket(announced, memberSettings, 1'797'000'000), member);
     std::ofstream(Hub() + "/in/TVTOTHIRD.TVL", std::ios::binary) << toThird;
     std::ofstream(Hub() + "/in/TVTOALL00.TVL", std::ios::binary) << toAll;
     std::ofstream(Hub() + "/in/TVTONOONE.TVL", std::ios::binary) << toNobody;
@@ -306,22 +316,42 @@ TEST_F(LeagueBoards, TheHubRelaysMembersPacketsAndEachBoardKeepsItsOwn) {
               "TVTOALL00.TVL: relayed to board 3\n"
               "TVTOALL00.TVL: kept for the league's games\n"
               "TVTOTHIRD.TVL: relayed to board 3\n"
-              "2 taken, 1 kept aside, 0 left in the inbound\n");
+              "2 taken, 1 kept aside, 0 left in the inbound\n"
+              "TVTOALL00.TVL: taken into game 0002000000000001\n"
+              "games: 1 taken, 0 held for packets before them, 0 kept aside, 0 left for the next toss\n");
     EXPECT_EQ(toss.Output.Err, "TVTONOONE.TVL: a packet for board 9, which is no member; kept in LEAGUE.BAD\n");
     // After the member list that admitted board 3.
     const std::string flow = ReadAll(Hub() + "/out/00ea0003.flo");
     EXPECT_EQ(flow.substr(flow.find('\n') + 1),
               "^" + Hub() + "/out/TVTOALL00.TVL\n^" + Hub() + "/out/TVTOTHIRD.TVL\n");
     EXPECT_EQ(ReadAll(Hub() + "/out/TVTOTHIRD.TVL"), toThird);  // unchanged: still the member's signature
-    EXPECT_EQ(ReadAll(Hub() + "/LEAGUE.IN/TVTOALL00.TVL"), toAll);
+    EXPECT_EQ(ReadAll(Hub() + "/out/TVTOALL00.TVL"), toAll);
+    EXPECT_FALSE(dir.Has("hub/LEAGUE.IN/TVTOALL00.TVL"));
+    LeagueGame listed;
+    ASSERT_EQ(UnpackLeagueGame(Bytes(ReadAll(Hub() + "/LEAGUE.GAM/0002000000000001.GAM")), listed), "");
+    EXPECT_EQ(listed.Phase, LeaguePhase::Announced);
+    EXPECT_EQ(LeaguePlayerName(listed, Side::Player1), "Ann Lee@Member BBS");
     EXPECT_FALSE(dir.Has("hub/out/00ea0002.flo"));  // nothing goes back to its sender
 
-    // On a member: its own packet is kept for its games, another board's is kept aside.
-    std::ofstream(Member() + "/in/TVFORTWO0.TVL", std::ios::binary) << sealedBy(2, 4);
+    // On a member: its own packet is taken into its games (here a withdrawal of a game it
+    // never saw, whose id is then kept as ended), another board's is kept aside.
+    Packet withdrawal;
+    withdrawal.Kind = PacketKind::Withdraw;
+    withdrawal.Sender = 3;
+    withdrawal.Recipient = 2;
+    withdrawal.League = "Tri-County";
+    withdrawal.GameId = 0x0003000000000009;
+    withdrawal.Number = 2;
+    std::ofstream(Member() + "/in/TVFORTWO0.TVL", std::ios::binary) << SealPacket(withdrawal, third);
     std::ofstream(Member() + "/in/TVFORTHRE.TVL", std::ios::binary) << toThird;
     toss = At(Member(), {"league", "toss"});
-    EXPECT_EQ(toss.Output.Out, "TVFORTWO0.TVL: kept for the league's games\n1 taken, 1 kept aside, 0 left in the inbound\n");
+    EXPECT_EQ(toss.Output.Out,
+              "TVFORTWO0.TVL: kept for the league's games\n1 taken, 1 kept aside, 0 left in the inbound\n"
+              "TVFORTWO0.TVL: taken into game 0003000000000009\n"
+              "games: 1 taken, 0 held for packets before them, 0 kept aside, 0 left for the next toss\n");
     EXPECT_EQ(toss.Output.Err, "TVFORTHRE.TVL: a packet for board 3, not this one; kept in LEAGUE.BAD\n");
+    EXPECT_TRUE(dir.Has("member/LEAGUE.GAM/0003000000000009.GAM"));
+    EXPECT_EQ(ReadAll(Member() + "/LEAGUE.GAM/0003000000000009.GAM"), "");
 }
 
 // A name the members could not read back would make the hub's list nobody's: refused.

@@ -456,10 +456,18 @@ LeagueTake TakeGamePacket(std::optional<LeagueGame>& game, const Packet& packet,
     if (packet.GameId == 0) return Refused("a game packet about no game");
     if (packet.Kind == PacketKind::Create) return TakeAnnounce(game, packet);
     if (!game) {
-        // A join of a game this board no longer has (or never made) is refused, so the
-        // joining board gives its caller's stake back; anything else is about a game this
-        // board never saw announced or has done with.
-        if (packet.Kind != PacketKind::Join || packet.GameId >> 48 != settings.Board) return {TakeOutcome::Seen, {}};
+        // A game taken or withdrawn before its announcement came: its id is kept as ended,
+        // so that the announcement, when it comes, lists nothing.
+        if (packet.Kind == PacketKind::Start || packet.Kind == PacketKind::Withdraw) {
+            effects = {};
+            effects.Forget = true;
+            return {TakeOutcome::Applied, {}};
+        }
+        if (packet.Kind == PacketKind::Refuse) return {TakeOutcome::Seen, {}};
+        if (packet.Kind != PacketKind::Join) return Refused("a packet of a game this board does not have");
+        if (packet.GameId >> 48 != settings.Board) return Refused("a join of a game this board did not make");
+        // A join of a game this board no longer has is refused, so the joining board gives
+        // its caller's stake back.
         LeagueGame gone;
         gone.Id = packet.GameId;
         gone.LocalSide = 1;

@@ -54,9 +54,12 @@ int32_t StakeWon(const GameRecord& game, const GameResult& result) {
     return static_cast<int32_t>(std::min<int64_t>(CountedStake(game.Wager, result), MaxWagerFor(game)));
 }
 
-bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result, Settlement* settled) {
+bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result, Settlement* settled,
+                      int onlySide) {
     uint32_t first = NoPlayer, second = NoPlayer;
     if (!FindPlayers(change, game.Player1, game.Player2, first, second)) return false;
+    if (onlySide == 1) second = NoPlayer;
+    if (onlySide == 2) first = NoPlayer;
     const bool firstWon = result.WinningSide == 1;
     const int64_t stake = CountedStake(game.Wager, result);
     const uint32_t winnerIndex = firstWon ? first : second, loserIndex = firstWon ? second : first;
@@ -79,6 +82,12 @@ bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResu
     if (!ChangeGoesOn(change)) return false;
     if (settled) *settled = moved;
     return true;
+}
+
+bool RefundStake(DataChange& change, std::string_view name, int32_t stake) {
+    uint32_t index = NoPlayer, same = NoPlayer;
+    if (!FindPlayers(change, name, name, index, same)) return false;
+    return SettlePlayer(change, index, [&](PlayerRecord& player) { player.Points = AddPoints(player.Points, stake); });
 }
 
 bool RetireBankruptCaller(int32_t* removedPoints) {

@@ -2,6 +2,7 @@
 // has lost all his points.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "records/data_change.h"
 #include "records/game_record.h"
@@ -30,8 +31,14 @@ struct Settlement {
 // he joined); both have one more game played, the winner a win, the loser a loss and,
 // for a forfeit, a forfeit. A player with no record in the history file is passed over:
 // the other is still settled. settled, when given, gets what was moved.
+// onlySide, when 1 or 2, settles that player alone: a game between boards, whose other
+// player's points are his own board's.
 bool RecordGameResult(DataChange& change, const GameRecord& game, const GameResult& result,
-                      Settlement* settled = nullptr);
+                      Settlement* settled = nullptr, int onlySide = 0);
+
+// The step that gives the named player his stake back: a game that never began for him.
+// A player with no record in the history file is passed over.
+bool RefundStake(DataChange& change, std::string_view name, int32_t stake);
 
 // At the end of a visit: a caller with no points left who plays in no live game (one
 // to be moved or waiting for its second player) leaves the history file. The record is

@@ -19,6 +19,7 @@
 #include "league/members.h"
 #include "league/outbound.h"
 #include "league/packet.h"
+#include "league/toss.h"
 #include "platform/files.h"
 #include "platform/wholefile.h"
 #include "sysop/shown.h"
@@ -90,10 +91,6 @@ int ShowLeagueStatus(const ToolArguments&) {
     }
     return ExitDone;
 }
-
-// Where a packet that cannot be taken is kept, beside the data files, with the reason in
-// the error log: nothing of it is believed, and the sysop may look at it.
-constexpr const char* KeptAsideDirectory = "LEAGUE.BAD";
 
 // The settings, or why there are none to use (said on standard error).
 bool UsableSettings(LeagueSettings& settings) {
@@ -217,16 +214,6 @@ int Join(const ToolArguments&) {
     return ExitDone;
 }
 
-// A request to join that came to the hub, kept until its sysop admits the board.
-std::string KeepRequest(const JoinRequest& request, std::string_view sealed) {
-    mkdir(std::string(JoinRequestDirectory).c_str(), 0777);
-    const std::string path = JoinPath(JoinRequestDirectory, JoinRequestFileName(request.Board));
-    const auto* data = reinterpret_cast<const uint8_t*>(sealed.data());
-    if (const FileResult written = ReplaceFile(path, std::span(data, sealed.size()), ReplaceMode::Any); !written)
-        return path + ": cannot be written: " + std::strerror(written.Error);
-    return {};
-}
-
 // league members [admit BOARD NAME ADDRESS KEY | remove BOARD | idle DAYS | send]
 int Members(const ToolArguments& arguments) {
     LeagueSettings settings;
@@ -303,182 +290,28 @@ int Members(const ToolArguments& arguments) {
     return status;
 }
 
-// Moves a file out of the inbound, which may lie on another file system than the data
-// directory: then it is copied whole and removed.
-bool MoveOut(const std::string& from, const std::string& to) {
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
-    if (errno != EXDEV) return false;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(from, bytes) || !ReplaceFile(to, bytes, ReplaceMode::Any)) return false;
-    return static_cast<bool>(DeleteFile(from));
-}
-
-// Moves a packet that cannot be taken out of the inbound, and logs why.
-void KeepAside(const std::string& path, const std::string& name, const std::string& why) {
-    mkdir(KeptAsideDirectory, 0777);
-    const std::string aside = JoinPath(KeptAsideDirectory, name);
-    const bool moved = MoveOut(path, aside);
-    LogProblem("league: " + name + ": " + why + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
-    Warn(Shown(name) + ": " + Shown(why) + (moved ? "; kept in " + std::string(KeptAsideDirectory) : ""));
-}
-
-bool PacketName(const std::string& name) {
-    return name.size() > 4 && UpperCaseName(name.substr(name.size() - 4)) == ".TVL";
-}
-
-// Where the packets of this board's games wait for them, out of the mailer's inbound.
-constexpr const char* GamesQueueDirectory = "LEAGUE.IN";
-
-bool KeepForGames(const std::string& path, const std::string& name) {
-    mkdir(GamesQueueDirectory, 0777);
-    if (MoveOut(path, JoinPath(GamesQueueDirectory, name))) return true;
-    Warn(Shown(name) + ": cannot be moved to " + GamesQueueDirectory + ": " + std::strerror(errno) +
-         "; left in the inbound for the next toss");
-    return false;
-}
-
-// The hub passes a member's packet on, unchanged, to the board it is for (every other
-// member for one to all).
-enum class Relayed : uint8_t { ToAll, NotYet, KeptAside };
-
-Relayed Relay(const LeagueSettings& settings, const MemberList& members, const Packet& packet, const std::string& name,
-              std::string_view sealed) {
-    std::vector<const LeagueMember*> to;
-    for (const LeagueMember& member : members.Members)
-        if (member.Board != packet.Sender && member.Board != settings.Board &&
-            (packet.Recipient == 0 || member.Board == packet.Recipient))
-            to.push_back(&member);
-    if (packet.Recipient != 0 && to.empty()) return Relayed::KeptAside;
-    bool all = true;
-    for (const LeagueMember* member : to) {
-        const HandOver handed = HandToMailer(settings, member->Address, name, sealed);
-        if (handed.Result == Handed::Done) continue;
-        all = false;
-        Warn(Shown(name) + ": for board " + std::to_string(member->Board) + ": " +
-             (handed.Result == Handed::Busy ? "the mailer is busy with it" : Shown(handed.Problem)) +
-             "; left in the inbound for the next toss");
-    }
-    if (!all) return Relayed::NotYet;
-    std::string boards;
-    for (const LeagueMember* member : to) boards += (boards.empty() ? "" : ", ") + std::to_string(member->Board);
-    Say(Shown(name) + ": relayed to " + (to.size() == 1 ? "board " : "boards ") + boards);
-    return Relayed::ToAll;
-}
-
-// league toss: the league's packets the mailer brought, each taken or kept aside.
+// league toss: the league's packets the mailer brought, each taken or kept aside, and
+// then the packets of this board's games taken into them.
 int Toss(const ToolArguments&) {
     LeagueSettings settings;
     if (!UsableSettings(settings)) return ExitProblems;
-    std::unique_ptr<DIR, int (*)(DIR*)> inbound(opendir(settings.Inbound.c_str()), closedir);
-    if (!inbound) {
-        Warn(Shown(settings.Inbound) + ": the inbound cannot be read: " + std::strerror(errno));
+    TossReport report;
+    report.Said = [](const std::string& line) { Say(Shown(line)); };
+    report.Warned = [](const std::string& line) { Warn(Shown(line)); };
+    const TossCounts inbound = TossInbound(settings, report);
+    Say(std::to_string(inbound.Taken) + " taken, " + std::to_string(inbound.Aside) + " kept aside, " +
+        std::to_string(inbound.Left) + " left in the inbound");
+    const KeyFileRead key = ReadSecretKeyFile(settings.KeyFile);
+    if (!key.Problem.empty()) {
+        Warn(Shown(key.Problem) + ": the league's games are left as they are");
         return ExitProblems;
     }
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(inbound.get()))
-        if (PacketName(entry->d_name)) names.push_back(entry->d_name);
-    std::sort(names.begin(), names.end());
-    int taken = 0, aside = 0, left = 0;
-    for (const std::string& name : names) {
-        const std::string path = JoinPath(settings.Inbound, name);
-        std::vector<uint8_t> bytes;
-        if (const FileResult read = ReadWholeFile(path, bytes); !read) {
-            Warn(Shown(name) + ": cannot be read: " + std::strerror(read.Error));
-            ++left;
-            continue;
-        }
-        const std::string_view sealed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        // The hub's list is read again for each packet: the one before may have changed it.
-        const HeldMemberList held = ReadHeldMemberList(settings);
-        if (!held.Problem.empty()) {
-            Warn(Shown(held.Problem));
-            return ExitProblems;
-        }
-        const PacketOpened opened = OpenPacket(sealed, [&](uint16_t board) -> const std::array<uint8_t, 32>* {
-            if (board == settings.HubBoard) return &settings.HubKey;
-            const LeagueMember* member = FindMember(held.List, board);
-            return member ? &member->PublicKey : nullptr;
-        });
-        // A board asking to join is no member yet: its packet is checked with the key it
-        // carries, and only the hub takes it.
-        JoinRequest request;
-        if ((opened.Problem == PacketProblem::UnknownSender ||
-             (opened.Problem == PacketProblem::None && opened.Packet.Kind == PacketKind::JoinRequest)) &&
-            OpenJoinRequest(settings, sealed, request).empty()) {
-            if (settings.Board != settings.HubBoard) {
-                KeepAside(path, name, "a request to join is for the hub");
-                ++aside;
-            } else if (std::string why = KeepRequest(request, sealed); !why.empty()) {
-                Warn(Shown(name) + ": " + Shown(why) + "; left in the inbound for the next toss");
-                ++left;
-            } else {
-                [[maybe_unused]] const FileResult removed = DeleteFile(path);
-                Say(Shown(name) + ": board " + std::to_string(request.Board) + " (" + Shown(request.Name) + ", " +
-                    FtnAddressText(request.Address) + ") asks to join; 'league members' shows how to admit it");
-                ++taken;
-            }
-            continue;
-        }
-        if (opened.Problem != PacketProblem::None) {
-            KeepAside(path, name, PacketProblemText(opened.Problem));
-            ++aside;
-            continue;
-        }
-        if (opened.Packet.Kind != PacketKind::MemberList) {
-            const uint16_t to = opened.Packet.Recipient;
-            const bool hub = settings.Board == settings.HubBoard;
-            if (to != settings.Board && to != 0 && !hub) {
-                KeepAside(path, name, "a packet for board " + std::to_string(to) + ", not this one");
-                ++aside;
-                continue;
-            }
-            if (hub && to != settings.Board) {
-                const Relayed relayed = Relay(settings, held.List, opened.Packet, name, sealed);
-                if (relayed == Relayed::KeptAside) KeepAside(path, name, "a packet for board " + std::to_string(to) +
-                                                                             ", which is no member");
-                if (relayed != Relayed::ToAll) {
-                    ++(relayed == Relayed::KeptAside ? aside : left);
-                    continue;
-                }
-                if (to != 0) {
-                    [[maybe_unused]] const FileResult removed = DeleteFile(path);
-                    ++taken;
-                    continue;
-                }
-            }
-            // For this board's own games (a packet to all is the hub's too).
-            if (KeepForGames(path, name)) {
-                Say(Shown(name) + ": kept for the league's games");
-                ++taken;
-            } else {
-                ++left;
-            }
-            continue;
-        }
-        MemberList list;
-        if (std::string why = CheckMemberListPacket(settings, sealed, held.List, list); !why.empty()) {
-            KeepAside(path, name, why);
-            ++aside;
-            continue;
-        }
-        if (std::string why = KeepMemberList(settings, sealed, list.Serial); !why.empty()) {
-            if (why.starts_with("an older")) {
-                KeepAside(path, name, why);
-                ++aside;
-            } else {
-                Warn(Shown(name) + ": " + Shown(why) + "; left in the inbound for the next toss");
-                ++left;
-            }
-            continue;
-        }
-        [[maybe_unused]] const FileResult removed = DeleteFile(path);
-        Say(Shown(name) + ": member list " + std::to_string(list.Serial) + " taken, " +
-            std::to_string(list.Members.size()) + " members");
-        ++taken;
-    }
-    Say(std::to_string(taken) + " taken, " + std::to_string(aside) + " kept aside, " + std::to_string(left) +
-        " left in the inbound");
-    return aside > 0 ? ExitProblems : ExitDone;
+    const TossCounts games = ImportGamePackets(settings, key.Keys, static_cast<uint64_t>(std::time(nullptr)), report);
+    if (games.Taken + games.Held + games.Aside + games.Left > 0)
+        Say("games: " + std::to_string(games.Taken) + " taken, " + std::to_string(games.Held) +
+            " held for packets before them, " + std::to_string(games.Aside) + " kept aside, " +
+            std::to_string(games.Left) + " left for the next toss");
+    return inbound.Aside + games.Aside > 0 ? ExitProblems : ExitDone;
 }
 
 }  // namespace
