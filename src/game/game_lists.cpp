@@ -86,27 +86,26 @@ std::string CloseList(bool empty, const char* emptyMessage, const char* prompt) 
     return ReadAnswer();
 }
 
-// A row of the active list and of the caller's games, from the slot number on.
-void WriteGameRow(const GameRecord& game, int slot, int row) {
-    const int state = game.State <= 9 ? game.State : 0;
-    const Tag& first = Tags[state][0];
-    const Tag& second = Tags[state][1];
-    DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
-    DoorWriteColor(first.Background, first.Foreground, first.Blink,
-                   ShownName(game.Player1) + "  " + first.Text, false);
-    DoorWriteColor(0, 15, 0, " vs ", false);
-    DoorWriteColor(second.Background, second.Foreground, second.Blink,
-                   ShownName(game.Player2) + " " + second.Text + "  ", false);
-    DoorGotoXY(67, row);
-    DoorWriteColor(1, 15, 0, "Wager:", false);
-    DoorWriteColor(0, 14, 0, "  " + IntToText(game.Wager), true);
-}
-
 void BlankBeforeOneDigit(int slot) {
     if (slot < 10) DoorWriteColor(0, 0, 0, " ", false);
 }
 
 }  // namespace
+
+void WriteGameRow(const GameRecord& game, int slot, int row, const std::string& player1, const std::string& player2) {
+    const int state = game.State <= 9 ? game.State : 0;
+    const Tag& first = Tags[state][0];
+    const Tag& second = Tags[state][1];
+    DoorWriteColor(0, 15, 0, IntToText(slot) + " - ", false);
+    DoorWriteColor(first.Background, first.Foreground, first.Blink,
+                   ShownName(player1) + "  " + first.Text, false);
+    DoorWriteColor(0, 15, 0, " vs ", false);
+    DoorWriteColor(second.Background, second.Foreground, second.Blink,
+                   ShownName(player2) + " " + second.Text + "  ", false);
+    DoorGotoXY(67, row);
+    DoorWriteColor(1, 15, 0, "Wager:", false);
+    DoorWriteColor(0, 14, 0, "  " + IntToText(game.Wager), true);
+}
 
 std::string ListOpenGames() {
     ListPage page{"Current Open Games", "  Join Game[1..25, <Q>uit, <C>ontinue ]?: "};
@@ -149,7 +148,7 @@ std::string ListActiveGames() {
         if (status == SlotStatus::Damaged || game.State == Open) continue;
         StartRow(page);
         BlankBeforeOneDigit(slot);
-        WriteGameRow(game, slot, page.Count + 3);
+        WriteGameRow(game, slot, page.Count + 3, game.Player1, game.Player2);
         if (PageFull(page, result)) return result;
     }
     return CloseList(!anyFile, "No Games Underway - Start One!", "  Display Which Game [1..25, <Q>uit ]?: ");
@@ -166,7 +165,7 @@ std::string ListYourGames(char mode) {
         if (ReadGame(slot, game) != SlotStatus::Game || !CallerTakesPart(game)) continue;
         any = true;
         StartRow(page);
-        WriteGameRow(game, slot, page.Count + 3);
+        WriteGameRow(game, slot, page.Count + 3, game.Player1, game.Player2);
         if (PageFull(page, result)) return result;
     }
     return CloseList(!any, "No Games Joined - Join or Start One!", "  Play Which Game [1..25, <Q>uit ]?: ");

@@ -33,8 +33,8 @@ void WagerRefused(int foreground, const std::string& message) {
     DoorWaitReturn();
 }
 
-// Asks until a wager passes every test. Return alone lets the caller out: without it a
-// caller with no points, or a MaxWager below 1, could never leave. 0 means no wager.
+}  // namespace
+
 int32_t AskWager() {
     ReadCallerRecord();
     for (;;) {
@@ -61,8 +61,6 @@ int32_t AskWager() {
         if (passed) return wager;
     }
 }
-
-}  // namespace
 
 bool ValidateSlot(std::string_view text) {
     const int slot = TextToInt(text);

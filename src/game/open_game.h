@@ -21,3 +21,7 @@ bool InitialiseGame(int slot, int32_t wager);
 // The record of a new game of the caller's with that wager, in the starting position.
 struct GameRecord;
 GameRecord NewGame(int32_t wager);
+
+// Asks until a wager passes every test. Return alone lets the caller out: without it a
+// caller with no points, or a MaxWager below 1, could never leave. 0 means no wager.
+int32_t AskWager();

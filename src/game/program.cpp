@@ -16,6 +16,8 @@
 #include "records/config.h"
 #include "records/data_lock.h"
 #include "game/game_actions.h"
+#include "game/league_changes.h"
+#include "game/league_menu.h"
 #include "records/game_record.h"
 #include "game/open_game.h"
 #include "game/random.h"
@@ -49,6 +51,16 @@ constexpr MenuEntry MenuEntries[] = {
     {14, 'I', " - Instructions."},      {15, 'H', " - Hall of Fame."},  {16, 'S', " - Statistics."},
     {17, 'L', " - Leave Game."},        {19, 'Q', " - Quit to BBS"},
 };
+// Only on a board that plays in a league, between Leave and Quit.
+constexpr MenuEntry LeagueEntry{18, 'B', " - League games (other BBSes)."};
+
+void DrawMenuEntry(const MenuEntry& entry) {
+    DoorGotoXY(28, entry.Row);
+    DoorWriteColor(0, 14, 0, "[", false);
+    DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
+    DoorWriteColor(0, 14, 0, "]", false);
+    DoorWriteColor(0, 15, 0, entry.Text, true);
+}
 
 void DrawMainMenu() {
     DoorClearScreen();
@@ -60,11 +72,8 @@ void DrawMainMenu() {
     DoorWriteColor(1, 15, 0, "Main Menu", true);
     DoorWriteColor(0, 0, 0, " ", false);
     for (const MenuEntry& entry : MenuEntries) {
-        DoorGotoXY(28, entry.Row);
-        DoorWriteColor(0, 14, 0, "[", false);
-        DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
-        DoorWriteColor(0, 14, 0, "]", false);
-        DoorWriteColor(0, 15, 0, entry.Text, true);
+        if (entry.Row == 19 && LeagueMenuShown()) DrawMenuEntry(LeagueEntry);
+        DrawMenuEntry(entry);
     }
 }
 
@@ -73,6 +82,7 @@ char ReadMenuKey() {
         const char key = DoorReadUpperKey();
         for (const MenuEntry& entry : MenuEntries)
             if (entry.Key == key) return key;
+        if (key == LeagueEntry.Key && LeagueMenuShown()) return key;
     }
 }
 
@@ -127,6 +137,7 @@ void ProgramMain() {
         EndProgram();
     }
     CheckDailyMaintenance();
+    StartLeagueCall();
     MainMenu();
     Farewell();
 }
@@ -142,6 +153,7 @@ void MainMenu() {
             case 'I': ShowInstructions(); break;
             case 'L': LeaveGame(); break;
             case 'T': TakeTurn(); break;
+            case 'B': LeagueMenu(); break;
             case 'H':
                 ShowStandings(true);
                 DoorWaitReturn();
@@ -168,7 +180,7 @@ void ShowInstructions() {
 }
 
 void Farewell() {
-    RetireBankruptCaller();
+    RetireBankruptCaller(nullptr, CallerInLiveLeagueGame);
     WriteTables();
     Door.EndOfCallHandler = nullptr;
     DoorClearScreen();
@@ -193,4 +205,5 @@ void ResetProgramState() {
     ResetTurnState();
     ResetDataLockState();
     ResetRandom();
+    League = LeagueCall{};
 }

@@ -44,27 +44,14 @@ bool EndTurnGame(const GameRecord& ended, const GameResult& result) {
 // The opponent forfeited in his last turn; any key but Y plays on. True when the turn
 // goes on.
 bool AnswerForfeit(Side side) {
-    DoorClearScreen();
-    DoorNewLine();
-    DoorNewLine();
-    DoorWriteColor(0, 14, 0, "     Your opponent forfeited the game, Accept (y/N)?", true);
-    if (DoorReadUpperKey() != 'Y') {
-        DoorNewLine();
-        DoorWriteColor(0, 15, 0, "     You decide to continue punishing your opponent.", true);
-        DoorWaitReturn();
-        return true;
-    }
+    if (!AskForfeitAccepted()) return true;
     EndTurnGame(Game, {SideNumber(side), true, false, false});
     return false;
 }
 
 // The opponent doubled in his last turn; any key but N accepts. True when the turn goes on.
 bool AnswerDouble(Side side) {
-    DoorClearScreen();
-    DoorNewLine();
-    DoorNewLine();
-    DoorWriteColor(0, 15, 0, CenterText("Your opponent DOUBLED! - Accept(Y/n)? (No = Forfeit):", 78), false);
-    if (DoorReadUpperKey() != 'N') {
+    if (AskDoubleTaken()) {
         Game.DoublePending = 0;  // reaches the file with the moving state
         return true;
     }
@@ -73,10 +60,7 @@ bool AnswerDouble(Side side) {
     refused.Wager = Game.Wager / 2;
     if (!EndTurnGame(refused, {SideNumber(Opponent(side)), false, false, false})) return false;
     Game = refused;
-    DoorClearScreen();
-    DoorGotoXY(1, 5);
-    DoorWriteColor(0, 15, 0, CenterText("You lose the match!", 78), true);
-    DoorWaitReturn();
+    ShowMatchLost();
     return false;
 }
 
@@ -114,6 +98,33 @@ const char* WinMessage(const GameResult& result) {
 }
 
 }  // namespace
+
+bool AskForfeitAccepted() {
+    DoorClearScreen();
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, 14, 0, "     Your opponent forfeited the game, Accept (y/N)?", true);
+    if (DoorReadUpperKey() == 'Y') return true;
+    DoorNewLine();
+    DoorWriteColor(0, 15, 0, "     You decide to continue punishing your opponent.", true);
+    DoorWaitReturn();
+    return false;
+}
+
+bool AskDoubleTaken() {
+    DoorClearScreen();
+    DoorNewLine();
+    DoorNewLine();
+    DoorWriteColor(0, 15, 0, CenterText("Your opponent DOUBLED! - Accept(Y/n)? (No = Forfeit):", 78), false);
+    return DoorReadUpperKey() != 'N';
+}
+
+void ShowMatchLost() {
+    DoorClearScreen();
+    DoorGotoXY(1, 5);
+    DoorWriteColor(0, 15, 0, CenterText("You lose the match!", 78), true);
+    DoorWaitReturn();
+}
 
 void TakeTurn() {
     const std::string answer = ListYourGames('T');
@@ -175,6 +186,10 @@ void SaveTurn() {
     }
     Turn.OnFile = turn.Saved;
     Game = turn.Saved;
+    ShowTurnSaved(turn);
+}
+
+void ShowTurnSaved(const TurnSave& turn) {
     ClearPromptLine();
     DoorWriteColor(0, 14, 0, "Your Turn Is Saved...", false);
     DoorWriteColor(0, 15, 0, "Press a Key.", true);

@@ -16,3 +16,14 @@ void SaveTurn();
 // The turn as SaveTurn writes it, from Game and the running Turn (the forfeit offered,
 // the dice, the moves made, whether the mover could move, the caller's seat).
 TurnSave TurnToSave();
+
+// The screens of a turn that the games of other boards share.
+// The opponent's forfeit: true when the caller accepts it (Y); otherwise he is told the
+// game goes on.
+bool AskForfeitAccepted();
+// The opponent's double: true when the caller takes it (any key but N).
+bool AskDoubleTaken();
+// The end of a game the caller lost by refusing a double.
+void ShowMatchLost();
+// The saved turn told to the caller, and his win when it was one.
+void ShowTurnSaved(const TurnSave& turn);

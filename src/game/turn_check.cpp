@@ -72,6 +72,13 @@ bool ShowWhyNoTurn(const GameRecord& game) {
     return true;
 }
 
+bool ShowWhyNoTurnFor(const GameRecord& game, Side side) {
+    const Verdict verdict = Verdicts[game.State <= 9 ? game.State : 0][side == Side::Player1 ? 0 : 1];
+    if (verdict == Verdict::Allowed) return false;
+    ShowRefusal(RefusalFor(verdict));
+    return true;
+}
+
 bool TurnCheck() {
     bool player2 = false;
     const Verdict verdict = VerdictOn(Game, Turn.CallerIsPlayer1, player2);

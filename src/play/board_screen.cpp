@@ -149,9 +149,9 @@ void DrawBoardScreen(bool withDice) {
     if (withDice) DrawDice();
     DrawCube();
     DoorGotoXY(1, 12);
-    DoorWriteColor(Config.Player1Background, Config.Player1Foreground, 0, ShownName(Game.Player1), false);
+    DoorWriteColor(Config.Player1Background, Config.Player1Foreground, 0, ShownName(ShownPlayer(Side::Player1)), false);
     DoorGotoXY(1, 15);
-    DoorWriteColor(Config.Player2Background, Config.Player2Foreground, 0, ShownName(Game.Player2), false);
+    DoorWriteColor(Config.Player2Background, Config.Player2Foreground, 0, ShownName(ShownPlayer(Side::Player2)), false);
     // The marker points at the player the game waits for; a game in use shows none.
     const uint8_t waitsFor = InUse(Game.State) ? 0 : PlayerToAct(Game.State);
     if (waitsFor != 0) {

@@ -53,6 +53,7 @@ bool ReadTurnAgain(int slot) {
 }  // namespace
 
 void StartMoves() {
+    Turn.MovesMade.clear();
     Turn.DieLeft1 = Turn.Die1;
     Turn.DieLeft2 = Turn.Die2;
     Turn.MovesLeft = Turn.Die1 == Turn.Die2 ? 4 : 2;
@@ -61,6 +62,10 @@ void StartMoves() {
 }
 
 MovePhase TakeMoves(Side side, int slot) {
+    return TakeMoves(side, [slot] { return ReadTurnAgain(slot); });
+}
+
+MovePhase TakeMoves(Side side, const std::function<bool()>& readAgain) {
     TurnMenu(side);
     for (;;) {
         if (!CanMove(side)) {
@@ -71,6 +76,7 @@ MovePhase TakeMoves(Side side, int slot) {
         }
         const CheckerMove move = EnterCheckerMove(side);
         ApplyMove(Game.Board, side, move.FromCell, move.ToCell);
+        Turn.MovesMade.emplace_back(move.FromCell, move.ToCell);
         ++Turn.MoveIndex;
         --Turn.MovesLeft;
         DrawMove(move.ToCell, move.FromCell);
@@ -84,7 +90,7 @@ MovePhase TakeMoves(Side side, int slot) {
             ClearPromptLine();
             DoorWriteColor(0, 14, 0, "   [Sigh] - Very well, try again...              ", true);
             const uint8_t cubeShown = Game.CubeValue, ownerShown = Game.CubeOwner;
-            if (!ReadTurnAgain(slot)) return MovePhase::GameGone;
+            if (!readAgain()) return MovePhase::GameGone;
             // A double taken back with the move must not stay on the board.
             const bool cubeMoved = Game.CubeValue != cubeShown || Game.CubeOwner != ownerShown;
             Game.CubeOwner = CubeHolder(Game.CubeValue, Game.CubeOwner);

@@ -4,6 +4,7 @@
 // the turn flow saves the game afterwards.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "play/move_rules.h"
 
@@ -20,6 +21,9 @@ enum class MovePhase : uint8_t {
 // turn menu, the checker moves, their confirmation and the offer of a note. Taking the
 // move back reads the game again, which also undoes what was chosen in the menu.
 MovePhase TakeMoves(Side side, int slot);
+// The same for a game kept elsewhere: readAgain puts the game back as the move phase
+// began (false: it is gone, and nothing is to be saved).
+MovePhase TakeMoves(Side side, const std::function<bool()>& readAgain);
 
 struct CheckerMove {
     int FromCell = 0;  // a point, or the side's bar cell

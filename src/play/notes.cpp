@@ -8,6 +8,7 @@
 #include "door/screen_image.h"
 #include "platform/cp437.h"
 #include "records/game_record.h"
+#include "play/turn_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void WriteNote() {
 
 void ShowNote(Side side) {
     DoorClearScreen();
-    const std::string& sender = side == Side::Player1 ? Game.Player2 : Game.Player1;
+    const std::string sender = ShownPlayer(Opponent(side));
     DoorNewLine();
     DoorNewLine();
     DoorWriteColor(0, 15, 0, "From: " + WithoutControlBytes(sender), true);

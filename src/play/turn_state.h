@@ -2,7 +2,11 @@
 // caller's seat, the menu action under way, the roll and what is left of it, and the game
 // file as the turn last saw it. One record, so that a new call starts from one reset.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "records/game_record.h"
 
@@ -20,6 +24,13 @@ struct TurnState {
     uint8_t MovesLeft = 0;  // checker moves still to enter: 4 for doubles, else 2, at the start
     uint8_t MoveIndex = 0;  // 1-based number of the move being entered; the moves made once confirmed
     bool CannotMove = false;  // the mover was left without a legal checker move
+    // The checker moves of the roll as made, from and to (a point, a bar cell, OffCode),
+    // for the game of another board, which re-plays them.
+    std::vector<std::pair<int, int>> MovesMade;
+
+    // The players as the screens show them where that is not their name in the game: a
+    // player of another board is "Name@Board". Empty: the name in the game.
+    std::array<std::string, 2> ShownNames;
 
     // The game file as this call last read or wrote it in a turn: every change of the
     // turn is made only while the file still holds it.
@@ -30,5 +41,7 @@ extern TurnState Turn;
 
 // A new call's start: no game chosen, no roll, no game read by a turn.
 void ResetTurnState();
+// The name the screens show for side's player of Game.
+std::string ShownPlayer(Side side);
 // Before each menu choice.
 void ClearMenuAction();

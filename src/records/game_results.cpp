@@ -90,13 +90,13 @@ bool RefundStake(DataChange& change, std::string_view name, int32_t stake) {
     return SettlePlayer(change, index, [&](PlayerRecord& player) { player.Points = AddPoints(player.Points, stake); });
 }
 
-bool RetireBankruptCaller(int32_t* removedPoints) {
+bool RetireBankruptCaller(int32_t* removedPoints, bool (*inOtherLiveGame)()) {
     // A look without the exclusive lock first: nearly every caller leaves with points,
     // and needs no change.
     if (!ReadCallerRecord() || Player.Points > 0) return false;
     DataChange change;
     bool removed = false;
-    if (ReadCallerRecord(change) && Player.Points <= 0 && !InLiveGame()) {
+    if (ReadCallerRecord(change) && Player.Points <= 0 && !InLiveGame() && !(inOtherLiveGame && inOtherLiveGame())) {
         removed = RemovePlayerRecord(change, CallerRecordIndex);
         if (removed && removedPoints) *removedPoints = Player.Points;
     }

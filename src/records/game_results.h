@@ -45,4 +45,6 @@ bool RefundStake(DataChange& change, std::string_view name, int32_t stake);
 // found by name, and the points and the games are looked at again, inside the change
 // that removes it: another node may have paid him, or seated him in a game, meanwhile.
 // removedPoints, when given, gets the points of a record removed. True when it was.
-bool RetireBankruptCaller(int32_t* removedPoints = nullptr);
+// inOtherLiveGame, when given, tells of live games kept elsewhere than the slots (the
+// league's), looked at inside the same change.
+bool RetireBankruptCaller(int32_t* removedPoints = nullptr, bool (*inOtherLiveGame)() = nullptr);
