@@ -18,6 +18,7 @@ LeagueSettings BoardSettings(uint16_t board, const char* name) {
     settings.League = "Test League";
     settings.Board = board;
     settings.BoardName = name;
+    settings.HubBoard = 3;
     return settings;
 }
 
@@ -31,8 +32,14 @@ struct League {
     std::map<uint16_t, std::optional<LeagueGame>> Copy;
     std::map<uint16_t, std::vector<LeagueEffects>> Effects;
     std::deque<Packet> Mail;
+    std::vector<Packet> Reports;  // results for the hub's Hall of Fame
 
-    void Post(const Packet& packet) { Mail.push_back(packet); }
+    void Post(const Packet& packet) {
+        if (packet.Kind == PacketKind::Result)
+            Reports.push_back(packet);
+        else
+            Mail.push_back(packet);
+    }
 
     LeagueTake Deliver(const Packet& packet, uint16_t to) {
         LeagueEffects effects;
@@ -178,7 +185,67 @@ TEST(LeagueGame, ADoubleRefusedOrAForfeitAcceptedEndsTheGameOnBothBoardsAlike) {
         EXPECT_EQ(result.WinningSide, doubling ? 3 - answererSide : answererSide);
         ExpectSameGame(league);
         EXPECT_EQ(league.Of(1).Phase, LeaguePhase::Ended);
+        // The board whose player won by the other's refusal reports the win to the hub;
+        // an accepted forfeit is reported by the answerer's own board, as it sends it.
+        ASSERT_EQ(league.Reports.size(), doubling ? 1u : 0u);
+        if (doubling) {
+            ReportedResult reported;
+            ASSERT_EQ(ReadResultReport(league.Reports[0], reported), "");
+            EXPECT_EQ(reported.Winner, result.WinningSide);
+            EXPECT_EQ(reported.Stake, 12);
+            EXPECT_EQ(reported.Player[0], "Ann Lee@Sillwick BBS");
+            EXPECT_EQ(reported.Player[1], "Bob Ray@Harbour");
+            // Only the winner's board may report it.
+            Packet forged = league.Reports[0];
+            forged.Sender = offerer == 1 ? 2 : 1;
+            EXPECT_NE(ReadResultReport(forged, reported), "");
+        }
     }
+}
+
+TEST(LeagueGame, ABoardSilentPastTheIdleLimitLosesAtTheStakeAtHand) {
+    std::mt19937 random(9);
+    League league;
+    league.Start(10);
+    // A turn and a double: the stake at hand is 20, and the doubler's opponent to answer.
+    const uint16_t doubler = league.BoardToAct();
+    const uint16_t silent = doubler == 1 ? 2 : 1;
+    league.Post(league.PlayTurn(doubler, random, true));
+    league.DeliverAll();
+    GameRecord ended;
+    GameResult result;
+    EXPECT_FALSE(ClaimPacket(league.Of(silent), league.Settings[silent], Now, ended, result))
+        << "a board cannot claim a game that waits on its own player";
+    // The silent board's turn, made but lost in the mail, crosses the claim.
+    LeagueGame silentCopy = league.Of(silent);
+    const Packet late = league.PlayTurn(silent, random);
+    league.Copy[silent] = silentCopy;
+    const std::optional<Packet> claim =
+        ClaimPacket(league.Of(doubler), league.Settings[doubler], Now, ended, result);
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->Kind, PacketKind::Claim);
+    EXPECT_EQ(result.WinningSide, league.Of(doubler).LocalSide);
+    EXPECT_TRUE(result.Forfeit);
+    EXPECT_EQ(ended.Wager, 20);
+    league.Post(*claim);
+    league.DeliverAll();
+    const LeagueEffects& seen = league.Effects[silent].back();
+    ASSERT_TRUE(seen.Settle);
+    EXPECT_EQ(seen.Result.WinningSide, result.WinningSide);
+    EXPECT_EQ(PackGame(seen.Ended), PackGame(ended));
+    ExpectSameGame(league);
+    EXPECT_EQ(league.Of(silent).Phase, LeaguePhase::Ended);
+    EXPECT_EQ(league.Deliver(late, doubler).Outcome, TakeOutcome::Seen) << "the late turn comes after the end";
+}
+
+TEST(LeagueGame, AResendRequestAsksForThePacketAfterTheLastOneTaken) {
+    League league;
+    league.Start();
+    const Packet ask = ResendRequest(league.Of(2), league.Settings[2], Now);
+    EXPECT_EQ(ask.Recipient, 1);
+    EXPECT_EQ(ask.Number, 0u);
+    EXPECT_EQ(ResendFrom(ask), league.Of(2).Taken + 1);
+    EXPECT_EQ(ResendFrom(league.Mail.empty() ? Packet{} : league.Mail.front()), 0u);
 }
 
 TEST(LeagueGame, APacketThatIsWrongChangesNothingAndOneSeenBeforeIsPassedOver) {

@@ -169,7 +169,7 @@ TEST(LeaguePacket, BadBytesAreRefusedForTheirReason) {
         {"version and kind both wrong: the version is named",
          [](std::string& b) { b[4] = 0; b[5] = 0; }, PacketProblem::UnknownVersion},
         {"kind 0", [](std::string& b) { b[5] = 0; }, PacketProblem::UnknownKind},
-        {"kind 18, one past the last", [](std::string& b) { b[5] = 18; }, PacketProblem::UnknownKind},
+        {"kind 19, one past the last", [](std::string& b) { b[5] = 19; }, PacketProblem::UnknownKind},
         {"kind 99", [](std::string& b) { b[5] = 99; }, PacketProblem::UnknownKind},
         {"league name without a NUL", [](std::string& b) { std::fill_n(b.begin() + 10, 32, 'A'); },
          PacketProblem::BadLeagueName},

@@ -145,8 +145,11 @@ ChangeOutcome SaveLeagueTurn(const LeagueGame& before, const LeagueTurn& turn, c
                 EndLeagueGame(change, now.Id);
             else
                 WriteLeagueGame(change, now);
-            if (save.Won) RecordGameResult(change, save.Played, save.Result, nullptr, now.LocalSide);
             Queue(change, *packet);
+            if (save.Won) {
+                RecordGameResult(change, save.Played, save.Result, nullptr, now.LocalSide);
+                Queue(change, ResultReport(now, League.Settings, save.Played, save.Result, LeagueNow()));
+            }
         }
     }
     return Finish(change, refused);
@@ -166,6 +169,8 @@ ChangeOutcome AnswerLeagueGame(const LeagueGame& before, PacketKind answer) {
             EndLeagueGame(change, now.Id);
             RecordGameResult(change, ended, result, nullptr, now.LocalSide);
             Queue(change, *packet);
+            if (result.WinningSide == now.LocalSide)
+                Queue(change, ResultReport(now, League.Settings, ended, result, LeagueNow()));
         }
     }
     return Finish(change, refused);

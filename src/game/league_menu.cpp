@@ -13,7 +13,9 @@
 #include "game/open_game.h"
 #include "game/take_turn.h"
 #include "game/turn_check.h"
+#include "league/hall_of_fame.h"
 #include "league/league_games.h"
+#include "door/error_log.h"
 #include "league/members.h"
 #include "play/board_screen.h"
 #include "play/move_entry.h"
@@ -32,10 +34,16 @@ struct MenuEntry {
 constexpr MenuEntry LeagueEntries[] = {
     {11, 'J', " - Join/Create a league game"}, {12, 'T', " - Take your Turn"},
     {13, 'D', " - Display Game."},             {14, 'W', " - Withdraw your open game"},
-    {15, 'I', " - Instructions."},             {17, 'Q', " - Back to the Main Menu"},
+    {15, 'H', " - League Hall of Fame."},      {16, 'I', " - Instructions."},
+    {18, 'Q', " - Back to the Main Menu"},
 };
 
 constexpr int RowsPerPage = 15;
+
+std::string PadLeftNumber(int64_t value, size_t width) {
+    std::string text = std::to_string(value);
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
 
 void DrawLeagueMenu() {
     DoorClearScreen();
@@ -351,6 +359,31 @@ void TakeLeagueTurn() {
     if (chosen) PlayLeagueTurn(*chosen);
 }
 
+void ShowLeagueTable() {
+    const HeldLeagueTable held = ReadHeldLeagueTable(League.Settings);
+    DoorClearScreen();
+    DoorGotoXY(1, 2);
+    DoorWriteColor(0, 14, 0, CenterText("League Hall of Fame", 78), true);
+    DoorNewLine();
+    if (!held.Present || !held.Problem.empty() || held.Table.Rows.empty()) {
+        if (!held.Problem.empty()) LogProblem("league: " + held.Problem);
+        DoorWriteColor(0, 15, 0, CenterText("No league game has been decided yet.", 78), true);
+        DoorWaitReturn();
+        return;
+    }
+    DoorWriteColor(0, 15, 0, "  #  " + PadRight("Player", 47) + "  Wins  Losses  Points", true);
+    int place = 0;
+    for (const LeagueStanding& row : held.Table.Rows) {
+        if (++place > 15) break;
+        const std::string number = IntToText(place);
+        DoorWriteColor(0, 11, 0,
+                       std::string(3 - number.size(), ' ') + number + "  " + PadRight(WithoutControlBytes(row.Player), 47) +
+                           PadLeftNumber(row.Wins, 6) + PadLeftNumber(row.Losses, 8) + PadLeftNumber(row.Points, 8),
+                       true);
+    }
+    DoorWaitReturn();
+}
+
 void ShowLeagueInstructions() {
     const HeldMemberList held = ReadHeldMemberList(League.Settings);
     const int idleDays = held.Present && held.Problem.empty() ? held.List.IdleDays : MemberList{}.IdleDays;
@@ -384,6 +417,12 @@ void ShowLeagueInstructions() {
 
 bool LeagueMenuShown() { return League.On; }
 
+void WriteLeagueTables() {
+    if (!League.On) return;
+    const HeldLeagueTable held = ReadHeldLeagueTable(League.Settings);
+    if (held.Present && held.Problem.empty()) WriteLeagueTableFiles(League.Settings, held.Table);
+}
+
 void LeagueMenu() {
     for (;;) {
         ClearMenuAction();
@@ -395,6 +434,7 @@ void LeagueMenu() {
             case 'D': DisplayLeague(); break;
             case 'W': WithdrawLeague(); break;
             case 'I': ShowLeagueInstructions(); break;
+            case 'H': ShowLeagueTable(); break;
             default: break;
         }
     }

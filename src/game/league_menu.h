@@ -6,3 +6,6 @@
 
 bool LeagueMenuShown();
 void LeagueMenu();
+// LEAGUE.ANS and LEAGUE.ASC for the BBS, from the league's Hall of Fame, at every end of
+// a call on a board in a league.
+void WriteLeagueTables();

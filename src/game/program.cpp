@@ -96,6 +96,7 @@ std::string CallerWhereabouts() {
 void WriteTables() {
     ShowStatistics(false);
     ShowStandings(false);
+    WriteLeagueTables();
 }
 
 std::string StatusLine1Text() {

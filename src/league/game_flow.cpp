@@ -270,6 +270,26 @@ LeagueTake TakeTurn(LeagueGame& game, const Packet& packet, uint64_t now, League
     return {TakeOutcome::Applied, {}};
 }
 
+// The other board claims the game: this board's player stayed silent past the idle
+// limit (in the other board's reckoning, which stands: a turn of his that crossed the
+// claim in the mail comes too late).
+LeagueTake TakeClaim(LeagueGame& game, const Packet& packet, uint64_t now, LeagueEffects& effects) {
+    if (game.Phase != LeaguePhase::Playing) return Refused("a claim of a game that is not being played");
+    BodyReader body{packet.Body};
+    const auto stake = static_cast<int32_t>(body.U32());
+    if (!body.AtEnd()) return Refused("no claim");
+    if (stake < 1 || stake > MaxWagerFor(game.Game)) return Refused("a claim at a stake the game cannot carry");
+    const Side claimant = SideOf(static_cast<uint8_t>(3 - game.LocalSide));
+    GameRecord ended = game.Game;
+    ended.Wager = stake;
+    ended.DoublePending = 0;
+    LeagueGame next = game;
+    next.LastHeard = now;
+    SettleEnd(next, ended, {SideNumber(claimant), true, false, false}, effects);
+    game = std::move(next);
+    return {TakeOutcome::Applied, {}};
+}
+
 // The other board's caller ended the game by an answer: a double refused, a forfeit
 // accepted. The same rules as the door's own answers.
 LeagueTake TakeAnswer(LeagueGame& game, const Packet& packet, uint64_t now, LeagueEffects& effects) {
@@ -487,6 +507,9 @@ LeagueTake TakeGamePacket(std::optional<LeagueGame>& game, const Packet& packet,
         if (!fromCreator && (next.JoinerBoard == 0 || packet.Sender != next.JoinerBoard))
             return Refused("a packet from a board that does not play the game");
         if (packet.Number <= next.Taken) return {TakeOutcome::Seen, {}};
+        // The game is over here (a claim crossed a turn in the mail, say): what comes
+        // after its end comes too late, and changes nothing.
+        if (next.Phase == LeaguePhase::Ended) return {TakeOutcome::Seen, {}};
         if (packet.Number > next.Taken + 1) return {TakeOutcome::Held, {}};
         switch (packet.Kind) {
             case PacketKind::Start:
@@ -498,12 +521,104 @@ LeagueTake TakeGamePacket(std::optional<LeagueGame>& game, const Packet& packet,
             case PacketKind::Turn: take = TakeTurn(next, packet, now, made); break;
             case PacketKind::DoubleAnswer:
             case PacketKind::ForfeitAnswer: take = TakeAnswer(next, packet, now, made); break;
+            case PacketKind::Claim: take = TakeClaim(next, packet, now, made); break;
             default: return Refused("a packet of a kind no game has");
         }
         if (take.Outcome == TakeOutcome::Applied) next.Taken = packet.Number;
     }
     if (take.Outcome != TakeOutcome::Applied) return take;
+    // A win of this board's player goes to the hub's Hall of Fame.
+    if (made.Settle && made.Result.WinningSide == next.LocalSide)
+        made.Send.push_back(ResultReport(next, settings, made.Ended, made.Result, now));
     game = std::move(next);
     effects = std::move(made);
     return take;
+}
+
+bool WaitsOnOtherBoard(const LeagueGame& game) {
+    if (game.Phase == LeaguePhase::Joining) return true;
+    return game.Phase == LeaguePhase::Playing && PlayerToAct(game.Game.State) == 3 - game.LocalSide;
+}
+
+std::optional<Packet> ClaimPacket(LeagueGame& game, const LeagueSettings& settings, uint64_t now,
+                                  GameRecord& ended, GameResult& result) {
+    if (game.Phase != LeaguePhase::Playing || !WaitsOnOtherBoard(game)) return std::nullopt;
+    ended = game.Game;
+    ended.DoublePending = 0;
+    result = {game.LocalSide, true, false, false};
+    Packet packet = GamePacket(game, settings, PacketKind::Claim, OtherBoard(game), now);
+    BodyWriter body;
+    body.U32(static_cast<uint32_t>(ended.Wager));
+    packet.Body = body.Bytes;
+    LeagueEffects unused;
+    SettleEnd(game, ended, result, unused);
+    return packet;
+}
+
+Packet ResultReport(const LeagueGame& game, const LeagueSettings& settings, const GameRecord& ended,
+                    const GameResult& result, uint64_t now) {
+    Packet packet;
+    packet.Kind = PacketKind::Result;
+    packet.Sender = settings.Board;
+    packet.Recipient = settings.HubBoard;
+    packet.League = settings.League;
+    packet.GameId = game.Id;
+    packet.Number = 0;
+    packet.Created = now;
+    BodyWriter body;
+    body.Text(ended.Player1);
+    body.Text(game.CreatorBoardName);
+    body.Text(ended.Player2);
+    body.Text(game.JoinerBoardName);
+    body.U8(static_cast<uint8_t>(result.WinningSide));
+    body.U32(static_cast<uint32_t>(StakeWon(ended, result)));
+    body.U8(static_cast<uint8_t>((result.Gammon ? 1 : 0) | (result.Backgammon ? 2 : 0) | (result.Forfeit ? 4 : 0)));
+    packet.Body = body.Bytes;
+    return packet;
+}
+
+std::string ReadResultReport(const Packet& packet, ReportedResult& result) {
+    if (packet.Kind != PacketKind::Result || packet.Number != 0 || packet.GameId == 0) return "no result";
+    BodyReader body{packet.Body};
+    ReportedResult read;
+    std::string names[4];
+    for (std::string& name : names) name = body.Text(NameLength);
+    read.Winner = body.U8();
+    read.Stake = static_cast<int32_t>(body.U32());
+    const uint8_t flags = body.U8();
+    if (!body.AtEnd() || flags > 7 || (read.Winner != 1 && read.Winner != 2) || read.Stake < 1) return "no result";
+    if (!PlayerName(names[0]) || !PlayerName(names[2]) || !IsBoardName(names[1]) || !IsBoardName(names[3]))
+        return "a result with a name no caller or board may have";
+    read.Gammon = (flags & 1) != 0;
+    read.Backgammon = (flags & 2) != 0;
+    read.Forfeit = (flags & 4) != 0;
+    read.Player[0] = names[0] + "@" + names[1];
+    read.Player[1] = names[2] + "@" + names[3];
+    // Only the winner's board reports: the creator's board for player 1.
+    const uint16_t creator = static_cast<uint16_t>(packet.GameId >> 48);
+    if ((read.Winner == 1) != (packet.Sender == creator)) return "a result reported by the loser's board";
+    result = std::move(read);
+    return {};
+}
+
+Packet ResendRequest(const LeagueGame& game, const LeagueSettings& settings, uint64_t now) {
+    Packet packet;
+    packet.Kind = PacketKind::Resend;
+    packet.Sender = settings.Board;
+    packet.Recipient = OtherBoard(game);
+    packet.League = settings.League;
+    packet.GameId = game.Id;
+    packet.Number = 0;
+    packet.Created = now;
+    BodyWriter body;
+    body.U32(game.Taken + 1);
+    packet.Body = body.Bytes;
+    return packet;
+}
+
+uint32_t ResendFrom(const Packet& packet) {
+    if (packet.Kind != PacketKind::Resend || packet.GameId == 0) return 0;
+    BodyReader body{packet.Body};
+    const uint32_t from = body.U32();
+    return body.AtEnd() ? from : 0;
 }

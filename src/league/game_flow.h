@@ -77,6 +77,36 @@ std::optional<Packet> TurnPacket(LeagueGame& game, const LeagueSettings& setting
 std::optional<Packet> AnswerPacket(LeagueGame& game, const LeagueSettings& settings, PacketKind answer,
                                    uint64_t now, GameRecord& ended, GameResult& result);
 
+// The game waits on the other board: its player is to move or to answer, or its board
+// is to take this board's join.
+bool WaitsOnOtherBoard(const LeagueGame& game);
+
+// The other board has stayed silent past the league's idle limit on its player's move:
+// this board's player wins at the stake at hand, counted as the other's forfeit (so that
+// withholding a roll one dislikes gains nothing). Nothing when the game does not wait
+// on the other board's player.
+std::optional<Packet> ClaimPacket(LeagueGame& game, const LeagueSettings& settings, uint64_t now,
+                                  GameRecord& ended, GameResult& result);
+
+// The report of a game this board's player won, for the hub's Hall of Fame: outside the
+// game's numbers (0), to the hub.
+Packet ResultReport(const LeagueGame& game, const LeagueSettings& settings, const GameRecord& ended,
+                    const GameResult& result, uint64_t now);
+struct ReportedResult {
+    std::string Player[2];  // "Name@Board" of player 1 and player 2
+    uint8_t Winner = 1;
+    int32_t Stake = 0;  // as the win counts it
+    bool Gammon = false, Backgammon = false, Forfeit = false;
+};
+// The reason when the packet is no report of a result its sender's player won.
+std::string ReadResultReport(const Packet& packet, ReportedResult& result);
+
+// Asking the other board to send its packets of the game again from the next one this
+// board is waiting for: outside the game's numbers (0).
+Packet ResendRequest(const LeagueGame& game, const LeagueSettings& settings, uint64_t now);
+// The first number asked for; 0 when the packet is no such request.
+uint32_t ResendFrom(const Packet& packet);
+
 // What taking a packet asks of the files beyond the game's own copy.
 struct LeagueEffects {
     std::vector<Packet> Send;        // to seal and hand to the mailer

@@ -68,6 +68,7 @@ LeagueGameBytes PackLeagueGame(const LeagueGame& game) {
     PutU32(bytes, LeagueTakenAt, game.Taken);
     PutU64(bytes, LeagueLastSentAt, game.LastSent);
     PutU64(bytes, LeagueLastHeardAt, game.LastHeard);
+    PutU64(bytes, LeagueLastAskedAt, game.LastAsked);
     PutHalf(bytes, LeagueFirstCommitAt, game.FirstCommit);
     PutHalf(bytes, LeagueFirstHalfAt, game.FirstHalf);
     PutHalf(bytes, LeagueFirstAnswerAt, game.FirstAnswer);
@@ -113,6 +114,7 @@ std::string UnpackLeagueGame(std::span<const uint8_t> bytes, LeagueGame& game) {
     read.Taken = GetU32(bytes, LeagueTakenAt);
     read.LastSent = GetU64(bytes, LeagueLastSentAt);
     read.LastHeard = GetU64(bytes, LeagueLastHeardAt);
+    read.LastAsked = GetU64(bytes, LeagueLastAskedAt);
     read.FirstCommit = GetHalf(bytes, LeagueFirstCommitAt);
     read.FirstHalf = GetHalf(bytes, LeagueFirstHalfAt);
     read.FirstAnswer = GetHalf(bytes, LeagueFirstAnswerAt);

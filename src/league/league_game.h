@@ -32,6 +32,7 @@ struct LeagueGame {
     uint32_t Sent = 0;   // this board's packets of the game so far; the next is Sent + 1
     uint32_t Taken = 0;  // the other board's packets taken; the next to take is Taken + 1
     uint64_t LastSent = 0, LastHeard = 0;  // seconds since 1970, UTC
+    uint64_t LastAsked = 0;  // when this board last asked the other to send again
     // Who moves first: the creator's board commits to its half in the announcement, the
     // joining board answers, the creator's board reveals when it takes the join.
     Commitment FirstCommit{};
@@ -62,7 +63,8 @@ constexpr size_t LeagueSentAt = LeagueJoinerNameAt + 1 + 20;
 constexpr size_t LeagueTakenAt = LeagueSentAt + 4;
 constexpr size_t LeagueLastSentAt = LeagueTakenAt + 4;
 constexpr size_t LeagueLastHeardAt = LeagueLastSentAt + 8;
-constexpr size_t LeagueFirstCommitAt = LeagueLastHeardAt + 8;
+constexpr size_t LeagueLastAskedAt = LeagueLastHeardAt + 8;
+constexpr size_t LeagueFirstCommitAt = LeagueLastAskedAt + 8;
 constexpr size_t LeagueFirstHalfAt = LeagueFirstCommitAt + 32;
 constexpr size_t LeagueFirstAnswerAt = LeagueFirstHalfAt + 32;
 constexpr size_t LeagueChainAt = LeagueFirstAnswerAt + 32;
@@ -72,7 +74,7 @@ constexpr size_t LeagueChainAt = LeagueFirstAnswerAt + 32;
 // board's commitment and this board's answer to it; last, whether that answer is sent (1).
 constexpr size_t LeagueChainSize = 4 + 32 + 1 + 4 * 33 + 1;
 constexpr size_t LeagueGameSize = LeagueChainAt + LeagueChainSize;
-static_assert(LeagueChainAt == 619 && LeagueGameSize == 789);
+static_assert(LeagueChainAt == 627 && LeagueGameSize == 797);
 
 using LeagueGameBytes = std::array<uint8_t, LeagueGameSize>;
 

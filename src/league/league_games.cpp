@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #include "league/outbound.h"
@@ -29,12 +30,29 @@ std::vector<std::string> NamesIn(std::string_view directory) {
     return names;
 }
 
-// The step that makes or replaces a whole file, undone by putting back what was there.
-bool PutWholeFile(DataChange& change, std::string_view directory, const std::string& name,
-                  std::span<const uint8_t> bytes, const char* what) {
+// A field of a packet's header, believed in nothing: the packets read so are this
+// board's own.
+uint64_t HeaderU64(std::string_view sealed, size_t at) {
+    if (sealed.size() < at + 8) return 0;
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>(sealed[at + i])) << (8 * i);
+    return value;
+}
+
+// "0001A2B3C4D5E6F7-0000000C.TVL"
+std::string KeptName(uint64_t id, uint32_t number) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%016" PRIX64 "-%08" PRIX32 ".TVL", id, number);
+    return name;
+}
+
+}  // namespace
+
+bool PutLeagueFile(DataChange& change, std::string_view directory, const std::string& name,
+                   std::span<const uint8_t> bytes, const char* what) {
     if (!ChangeGoesOn(change)) return false;
     const std::string dir(directory);
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!dir.empty() && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         FailDataChange(change, ChangeFailure::CannotWrite, dir, "the directory cannot be made", errno);
         return false;
     }
@@ -56,7 +74,6 @@ bool PutWholeFile(DataChange& change, std::string_view directory, const std::str
     return true;
 }
 
-}  // namespace
 
 std::string LeagueGameFileName(uint64_t id) {
     char name[32];
@@ -102,18 +119,55 @@ std::vector<LeagueGame> ListLeagueGames(std::vector<std::string>* problems) {
 
 bool WriteLeagueGame(DataChange& change, const LeagueGame& game) {
     const LeagueGameBytes bytes = PackLeagueGame(game);
-    return PutWholeFile(change, LeagueGamesDirectory, LeagueGameFileName(game.Id), bytes,
+    return PutLeagueFile(change, LeagueGamesDirectory, LeagueGameFileName(game.Id), bytes,
                         "the league game could not be written");
 }
 
 bool EndLeagueGame(DataChange& change, uint64_t id) {
-    return PutWholeFile(change, LeagueGamesDirectory, LeagueGameFileName(id), {}, "the league game could not be ended");
+    return PutLeagueFile(change, LeagueGamesDirectory, LeagueGameFileName(id), {}, "the league game could not be ended");
 }
 
 bool QueuePacket(DataChange& change, std::string_view sealed) {
     const auto* data = reinterpret_cast<const uint8_t*>(sealed.data());
-    return PutWholeFile(change, LeagueOutboxDirectory, PacketFileName(sealed), std::span(data, sealed.size()),
-                        "the packet could not be written");
+    const std::span<const uint8_t> bytes(data, sealed.size());
+    if (!PutLeagueFile(change, LeagueOutboxDirectory, PacketFileName(sealed), bytes, "the packet could not be written"))
+        return false;
+    const uint64_t id = HeaderU64(sealed, 42);
+    const uint32_t number = static_cast<uint32_t>(HeaderU64(sealed, 50) & 0xFFFFFFFF);
+    if (id == 0 || number == 0) return true;
+    return PutLeagueFile(change, SentPacketsDirectory, KeptName(id, number), bytes, "the packet could not be kept");
+}
+
+std::vector<std::string> KeptPackets(uint64_t id, uint32_t from) {
+    std::vector<std::string> kept;
+    const std::string prefix = LeagueGameFileName(id).substr(0, 16) + "-";
+    for (const std::string& name : NamesIn(SentPacketsDirectory)) {
+        if (name.size() != 29 || name.compare(0, 17, prefix) != 0) continue;
+        const uint32_t number = static_cast<uint32_t>(std::strtoul(name.substr(17, 8).c_str(), nullptr, 16));
+        std::vector<uint8_t> bytes;
+        if (number >= from && ReadWholeFile(JoinPath(SentPacketsDirectory, name), bytes))
+            kept.emplace_back(bytes.begin(), bytes.end());
+    }
+    return kept;
+}
+
+bool QueueAgain(DataChange& change, const std::vector<std::string>& sealed) {
+    for (const std::string& packet : sealed) {
+        const auto* data = reinterpret_cast<const uint8_t*>(packet.data());
+        if (!PutLeagueFile(change, LeagueOutboxDirectory, PacketFileName(packet), std::span(data, packet.size()),
+                          "the packet could not be written"))
+            return false;
+    }
+    return true;
+}
+
+void RemoveOldKeptPackets(uint64_t now) {
+    for (const std::string& name : NamesIn(SentPacketsDirectory)) {
+        const std::string path = JoinPath(SentPacketsDirectory, name);
+        struct stat st{};
+        if (stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_mtime) + KeptPacketDays * 86400ull < now)
+            [[maybe_unused]] const FileResult removed = DeleteFile(path);
+    }
 }
 
 std::vector<const LeagueMember*> PacketRoute(const LeagueSettings& settings, const MemberList& members,
@@ -147,6 +201,13 @@ std::vector<std::string> SendQueuedPackets(const LeagueSettings& settings, const
             return static_cast<uint16_t>(static_cast<uint8_t>(sealed[at]) | static_cast<uint8_t>(sealed[at + 1]) << 8);
         };
         const uint16_t sender = u16(6), recipient = u16(8);
+        if (recipient == settings.Board) {
+            // For this board's own games: no mail.
+            mkdir("LEAGUE.IN", 0777);
+            if (rename(path.c_str(), JoinPath("LEAGUE.IN", name).c_str()) != 0)
+                problems.push_back(name + ": cannot be moved to LEAGUE.IN: " + std::strerror(errno));
+            continue;
+        }
         const std::vector<const LeagueMember*> route = PacketRoute(settings, members, sender, recipient);
         // Only the hub's packet to all may go nowhere: a league of the hub alone.
         if (route.empty() && (settings.Board != settings.HubBoard || recipient != 0)) {

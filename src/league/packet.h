@@ -31,9 +31,10 @@ enum class PacketKind : uint8_t {
     Resend,
     Start,     // the creator's board took a join: to every member
     Withdraw,  // the creator took his open game back: to every member
+    Claim,     // the game won because the other board stayed silent past the idle limit
 };
 constexpr PacketKind FirstPacketKind = PacketKind::JoinRequest;
-constexpr PacketKind LastPacketKind = PacketKind::Withdraw;
+constexpr PacketKind LastPacketKind = PacketKind::Claim;
 
 constexpr size_t PacketHeaderBytes = 66;
 constexpr size_t PacketSignatureBytes = 64;

@@ -13,6 +13,7 @@
 
 #include "door/error_log.h"
 #include "league/game_flow.h"
+#include "league/hall_of_fame.h"
 #include "league/join.h"
 #include "league/league_games.h"
 #include "league/members.h"
@@ -150,6 +151,17 @@ void TossOne(const LeagueSettings& settings, const std::string& name, TossCounts
         ++counts.Aside;
         return;
     }
+    if (opened.Packet.Kind == PacketKind::HallOfFame) {
+        if (std::string why = KeepLeagueTable(settings, sealed); !why.empty()) {
+            KeepAside(path, name, why, report);
+            ++counts.Aside;
+            return;
+        }
+        [[maybe_unused]] const FileResult removed = DeleteFile(path);
+        report.Said(name + ": Hall of Fame " + std::to_string(opened.Packet.Number) + " taken");
+        ++counts.Taken;
+        return;
+    }
     if (opened.Packet.Kind != PacketKind::MemberList) {
         const uint16_t to = opened.Packet.Recipient;
         const bool hub = settings.Board == settings.HubBoard;
@@ -218,16 +230,28 @@ bool GameKind(PacketKind kind) {
         case PacketKind::Withdraw:
         case PacketKind::Turn:
         case PacketKind::DoubleAnswer:
-        case PacketKind::ForfeitAnswer: return true;
+        case PacketKind::ForfeitAnswer:
+        case PacketKind::Claim: return true;
         default: return false;
     }
 }
+
+constexpr uint64_t DaySeconds = 86400;
+// How long a game waits on the other board before this board sends again and asks.
+constexpr uint64_t AskAgainAfter = DaySeconds;
 
 struct Waiting {
     std::string Name;
     ::Packet Packet;
     bool Done = false;
 };
+
+bool SendAgain(uint64_t id, uint32_t from) {
+    const std::vector<std::string> kept = KeptPackets(id, from);
+    DataChange change(ChangeReport::Quiet);
+    QueueAgain(change, kept);
+    return FinishDataChange(change);
+}
 
 // One packet into its game, as one change. False when the change could not be made: the
 // packet stays for the next toss.
@@ -279,6 +303,91 @@ TakeOutcome TakeIntoGame(const LeagueSettings& settings, const BoardKeys& keys, 
     return TakeOutcome::Applied;
 }
 
+// The hub: the results its members reported counted into the league's table, which then
+// goes to every member.
+void CountIntoTable(const LeagueSettings& settings, const BoardKeys& keys, uint64_t now,
+                    const std::vector<Waiting>& results, TossCounts& counts, const TossReport& report) {
+    std::vector<std::pair<uint64_t, ReportedResult>> good;
+    std::vector<const Waiting*> taken;
+    for (const Waiting& w : results) {
+        const std::string path = JoinPath(GamesQueueDirectory, w.Name);
+        ReportedResult result;
+        if (std::string why = ReadResultReport(w.Packet, result); !why.empty()) {
+            KeepAside(path, w.Name, why, report);
+            ++counts.Aside;
+            continue;
+        }
+        good.emplace_back(w.Packet.GameId, result);
+        taken.push_back(&w);
+    }
+    if (good.empty()) return;
+    std::string problem;
+    const int counted = CountResults(good, problem);
+    if (counted < 0) {
+        report.Warned("the league's results: " + problem + "; left for the next toss");
+        counts.Left += static_cast<int>(good.size());
+        return;
+    }
+    for (const Waiting* w : taken) {
+        [[maybe_unused]] const FileResult removed = DeleteFile(JoinPath(GamesQueueDirectory, w->Name));
+        ++counts.Taken;
+    }
+    if (counted == 0) return;
+    if (PublishLeagueTable(settings, keys, now, problem).empty())
+        report.Warned("the Hall of Fame: " + problem);
+    else
+        report.Said(std::to_string(counted) + (counted == 1 ? " result" : " results") +
+                    " counted into the Hall of Fame, which goes to every member");
+}
+
+// Games that wait on the other board: after a day without a word this board sends its
+// last packet again and asks for the other's; past the league's idle limit on the other
+// player's move, the game is this board's player's.
+void LookAfterQuietGames(const LeagueSettings& settings, const BoardKeys& keys, uint16_t idleDays, uint64_t now,
+                         const TossReport& report) {
+    for (const LeagueGame& seen : ListLeagueGames()) {
+        if (!WaitsOnOtherBoard(seen)) continue;
+        const uint64_t quietSince = std::max(seen.LastSent, seen.LastHeard);
+        const bool idle = seen.Phase == LeaguePhase::Playing && now >= quietSince + uint64_t{idleDays} * DaySeconds;
+        const bool ask = now >= std::max(quietSince, seen.LastAsked) + AskAgainAfter;
+        if (!idle && !ask) continue;
+        DataChange change(ChangeReport::Quiet);
+        LeagueGame game;
+        if (!ChangeGoesOn(change) || ReadLeagueGame(seen.Id, game) != LeagueGameStatus::Game ||
+            PackLeagueGame(game) != PackLeagueGame(seen)) {
+            FinishDataChange(change);
+            continue;
+        }
+        const std::string id = LeagueGameFileName(game.Id).substr(0, 16);
+        if (idle) {
+            GameRecord ended;
+            GameResult result;
+            const std::optional<Packet> claim = ClaimPacket(game, settings, now, ended, result);
+            if (!claim) {
+                FinishDataChange(change);
+                continue;
+            }
+            WriteLeagueGame(change, game);
+            RecordGameResult(change, ended, result, nullptr, game.LocalSide);
+            QueuePacket(change, SealPacket(*claim, keys));
+            QueuePacket(change, SealPacket(ResultReport(game, settings, ended, result, now), keys));
+            if (FinishDataChange(change))
+                report.Said("game " + id + ": board " + std::to_string(OtherBoard(game)) + " silent for " +
+                            std::to_string(idleDays) + " days on its player's move: the game is won");
+            continue;
+        }
+        game.LastAsked = now;
+        WriteLeagueGame(change, game);
+        // This board's last packet again, in case it was lost, and the other's asked for.
+        std::vector<std::string> kept = KeptPackets(game.Id, 1);
+        if (!kept.empty()) QueueAgain(change, {kept.back()});
+        QueuePacket(change, SealPacket(ResendRequest(game, settings, now), keys));
+        if (FinishDataChange(change))
+            report.Said("game " + id + ": nothing from board " + std::to_string(OtherBoard(game)) +
+                        " for a day: packets sent and asked for again");
+    }
+}
+
 }  // namespace
 
 TossCounts TossInbound(const LeagueSettings& settings, const TossReport& report) {
@@ -308,8 +417,12 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
         report.Warned(held.Problem);
         return counts;
     }
+    // What waits in the outbox first: the hub's report of its own player's win goes to
+    // its queue here (what the mailer cannot take now is told at the end).
+    SendQueuedPackets(settings, held.List);
     bool readable = false;
     std::vector<Waiting> waiting;
+    std::vector<Waiting> results;  // on the hub, for the league's Hall of Fame
     for (const std::string& name : PacketNamesIn(GamesQueueDirectory, readable)) {
         const std::string path = JoinPath(GamesQueueDirectory, name);
         std::vector<uint8_t> bytes;
@@ -326,6 +439,18 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
         } else if (opened.Packet.League != settings.League) {
             KeepAside(path, name, "a packet of another league (" + opened.Packet.League + ")", report);
             ++counts.Aside;
+        } else if (const uint32_t from = ResendFrom(opened.Packet); from != 0) {
+            // The other board asks for this board's packets of a game again.
+            if (SendAgain(opened.Packet.GameId, from)) {
+                report.Said(name + ": packets of game " + LeagueGameFileName(opened.Packet.GameId).substr(0, 16) +
+                            " sent again from number " + std::to_string(from));
+                [[maybe_unused]] const FileResult removed = DeleteFile(path);
+                ++counts.Taken;
+            } else {
+                ++counts.Left;
+            }
+        } else if (opened.Packet.Kind == PacketKind::Result && settings.Board == settings.HubBoard) {
+            results.push_back({name, std::move(opened.Packet)});
         } else if (!GameKind(opened.Packet.Kind)) {
             KeepAside(path, name, "a packet no game takes", report);
             ++counts.Aside;
@@ -372,6 +497,9 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
     }
     for (const Waiting& w : waiting)
         if (!w.Done) ++counts.Held;
+    if (!results.empty()) CountIntoTable(settings, keys, now, results, counts, report);
+    LookAfterQuietGames(settings, keys, held.List.IdleDays, now, report);
+    RemoveOldKeptPackets(now);
     for (const std::string& problem : SendQueuedPackets(settings, held.List)) report.Warned(problem);
     return counts;
 }
