@@ -81,7 +81,11 @@ TEST(SysopLeague, KeygenTakesLeagueCfgsKeyFileAndStatusChecksIt) {
               "hub:      board 1 at 1:234/1, key " + PublicKeyText(key.Keys.Public) + "\n"
               "outbound: out\n"  // from the data directory, where the tool runs
               "inbound:  in\n"
-              "key:      keys/league.key, public key " + PublicKeyText(key.Keys.Public) + "\n");
+              "key:      keys/league.key, public key " + PublicKeyText(key.Keys.Public) + "\n"
+              "games:    0\n"
+              "held:     0 in LEAGUE.IN (waiting for packets before them)\n"
+              "outbox:   0 in LEAGUE.OUT (waiting for the mailer)\n"
+              "refused:  0 in LEAGUE.BAD (VORNERR.LOG says why)\n");
 }
 
 TEST(SysopLeague, WhatCannotBeDoneIsSaid) {

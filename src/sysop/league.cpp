@@ -14,6 +14,8 @@
 
 #include "door/error_log.h"
 #include "league/join.h"
+#include "league/league_game.h"
+#include "league/league_games.h"
 #include "league/keys.h"
 #include "league/league_config.h"
 #include "league/members.h"
@@ -54,6 +56,50 @@ int MakeKeys(const ToolArguments& arguments) {
     return ExitDone;
 }
 
+const char* PhaseWords(LeaguePhase phase) {
+    switch (phase) {
+        case LeaguePhase::Announced: return "open, announced";
+        case LeaguePhase::Joining: return "joined here, waiting for its board";
+        case LeaguePhase::Open: return "open, made here";
+        case LeaguePhase::Playing: return "being played";
+        case LeaguePhase::Ended: return "ended, not yet seen here";
+    }
+    return "";
+}
+
+// The names of the packets in one of the league's directories.
+std::vector<std::string> PacketsIn(const char* directory) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(directory), closedir);
+    while (const dirent* entry = d ? readdir(d.get()) : nullptr)
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The league's games this board holds, and its packets that wait or were kept aside.
+int ShowLeagueGames() {
+    std::vector<std::string> problems;
+    const std::vector<LeagueGame> games = ListLeagueGames(&problems);
+    Say("games:    " + std::to_string(games.size()));
+    for (const LeagueGame& game : games) {
+        const std::string second =
+            game.Game.Player2 == OpenSeat ? std::string("<OPEN>") : LeaguePlayerName(game, Side::Player2);
+        Say("  " + LeagueGameFileName(game.Id).substr(0, 16) + "  " + Shown(LeaguePlayerName(game, Side::Player1)) +
+            " vs " + Shown(second) + ", wager " + std::to_string(game.Game.Wager) + ": " + PhaseWords(game.Phase) +
+            (game.Phase == LeaguePhase::Playing ? ", " + StateWords(game.Game.State) : ""));
+    }
+    for (const std::string& problem : problems) Warn("league game " + Shown(problem));
+    const std::vector<std::string> held = PacketsIn(GamesQueueDirectory), aside = PacketsIn(KeptAsideDirectory),
+                                   waiting = PacketsIn(std::string(LeagueOutboxDirectory).c_str());
+    Say("held:     " + std::to_string(held.size()) + " in " + GamesQueueDirectory + " (waiting for packets before them)");
+    Say("outbox:   " + std::to_string(waiting.size()) + " in " + std::string(LeagueOutboxDirectory) +
+        " (waiting for the mailer)");
+    Say("refused:  " + std::to_string(aside.size()) + " in " + KeptAsideDirectory + " (VORNERR.LOG says why)");
+    for (const std::string& name : aside) Say("  " + Shown(name));
+    return problems.empty() ? ExitDone : ExitProblems;
+}
+
 // The settings as this board will use them, and whether its key is there and, on the
 // hub, the one LEAGUE.CFG names as the hub's.
 int ShowLeagueStatus(const ToolArguments&) {
@@ -89,7 +135,7 @@ int ShowLeagueStatus(const ToolArguments&) {
         Warn("this board is the hub, but its key is not the one HubKey names: the members would refuse its packets");
         return ExitProblems;
     }
-    return ExitDone;
+    return ShowLeagueGames();
 }
 
 // The settings, or why there are none to use (said on standard error).
