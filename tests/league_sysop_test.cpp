@@ -327,9 +327,9 @@ TEST_F(LeagueBoards, TheHubRelaysMembersPacketsAndEachBoardKeepsItsOwn) {
     // After the member list that admitted board 3.
     const std::string flow = ReadAll(Hub() + "/out/00ea0003.flo");
     EXPECT_EQ(flow.substr(flow.find('\n') + 1),
-              "^" + Hub() + "/out/TVTOALL00.TVL\n^" + Hub() + "/out/TVTOTHIRD.TVL\n");
-    EXPECT_EQ(ReadAll(Hub() + "/out/TVTOTHIRD.TVL"), toThird);  // unchanged: still the member's signature
-    EXPECT_EQ(ReadAll(Hub() + "/out/TVTOALL00.TVL"), toAll);
+              "^" + Hub() + "/out/00ea0003.tvp/TVTOALL00.TVL\n^" + Hub() + "/out/00ea0003.tvp/TVTOTHIRD.TVL\n");
+    EXPECT_EQ(ReadAll(Hub() + "/out/00ea0003.tvp/TVTOTHIRD.TVL"), toThird);  // unchanged: still the member's signature
+    EXPECT_EQ(ReadAll(Hub() + "/out/00ea0003.tvp/TVTOALL00.TVL"), toAll);
     EXPECT_FALSE(dir.Has("hub/LEAGUE.IN/TVTOALL00.TVL"));
     LeagueGame listed;
     ASSERT_EQ(UnpackLeagueGame(Bytes(ReadAll(Hub() + "/LEAGUE.GAM/0002000000000001.GAM")), listed), "");

@@ -134,10 +134,14 @@ HandOver HandToMailer(const LeagueSettings& settings, const FtnAddress& to, std:
         handed.Problem = Reason(base + ".bsy: cannot be made", busy.Error());
         return handed;
     }
+    // Each board's packets in a directory of its own: a packet for several boards is a
+    // file for each, since the mailer deletes each file once it has sent it.
+    const std::string own = base + ".tvp";
+    if (!EnsureDirectory(own, handed.Problem)) return handed;
     // The packet whole before its flow line: the mailer never finds a line naming a
     // file that is not all there. The same packet handed again (a toss tried once more)
     // is there already, named once.
-    const std::string packet = JoinPath(directory, fileName);
+    const std::string packet = JoinPath(own, fileName);
     const std::string line = "^" + packet + "\n";
     std::vector<uint8_t> there;
     if (ReadWholeFile(packet, there) &&

@@ -27,8 +27,9 @@ struct HandOver {
     std::string Problem;
 };
 
-// Writes the packet's bytes as fileName into the outbound and names it in the normal
-// flow file (".flo") of to, with "^" so that the mailer deletes it once sent. The flow
+// Writes the packet's bytes as fileName into the directory of to's packets beside its
+// flow file ("/out/00ea0038.tvp/", one for each board, since a packet for several
+// boards must be a file for each) and names it in the normal flow file (".flo") of to, with "^" so that the mailer deletes it once sent. The flow
 // file is changed only under the mailer's busy flag (".bsy") for that board; a flag
 // another program holds leaves everything as it was and answers Busy.
 HandOver HandToMailer(const LeagueSettings& settings, const FtnAddress& to, std::string_view fileName,
