@@ -17,17 +17,6 @@ ChangeOutcome Finish(DataChange& change, ChangeOutcome refused) {
     return FinishDataChange(change) ? refused : ChangeOutcome::Failed;
 }
 
-// The caller's record read inside the change: true when his points cover stake. His
-// record gone (removed by another node of his) leaves him nothing to pay with.
-bool CallerCanPay(DataChange& change, int32_t stake, ChangeOutcome& refused) {
-    if (refused != ChangeOutcome::Made || !ChangeGoesOn(change)) return false;
-    const bool found = ReadCallerRecord(change);
-    if (!ChangeGoesOn(change)) return false;
-    if (found && Player.Points >= stake) return true;
-    refused = ChangeOutcome::TooFewPoints;
-    return false;
-}
-
 // The game of a turn against what the turn expects: gone or changed refuses the change.
 bool TurnGameUnchanged(DataChange& change, int slot, const GameRecord& expected, ChangeOutcome& refused,
                        GameRecord* now) {
@@ -54,6 +43,15 @@ void ShowSlotMessage(int slot, const std::string& rest) {
 }
 
 }  // namespace
+
+bool CallerCanPay(DataChange& change, int32_t stake, ChangeOutcome& refused) {
+    if (refused != ChangeOutcome::Made || !ChangeGoesOn(change)) return false;
+    const bool found = ReadCallerRecord(change);
+    if (!ChangeGoesOn(change)) return false;
+    if (found && Player.Points >= stake) return true;
+    refused = ChangeOutcome::TooFewPoints;
+    return false;
+}
 
 ChangeOutcome CreateGame(int slot, const GameRecord& game) {
     DataChange change;

@@ -21,6 +21,12 @@ enum class ChangeOutcome : uint8_t {
     GameChanged,   // the game of the turn is not as the turn found it
 };
 
+// The check of a change that has the caller pay stake: his record read inside the
+// change, true when his points cover it (else refused becomes TooFewPoints). His record
+// gone (removed by another node of his) leaves him nothing to pay with.
+struct DataChange;
+bool CallerCanPay(DataChange& change, int32_t stake, ChangeOutcome& refused);
+
 // A new game of the caller in the free slot, his stake paid.
 ChangeOutcome CreateGame(int slot, const GameRecord& game);
 

@@ -24,15 +24,6 @@ ChangeOutcome Finish(DataChange& change, ChangeOutcome refused) {
     return made ? refused : ChangeOutcome::Failed;
 }
 
-bool CallerCanPay(DataChange& change, int32_t stake, ChangeOutcome& refused) {
-    if (refused != ChangeOutcome::Made || !ChangeGoesOn(change)) return false;
-    const bool found = ReadCallerRecord(change);
-    if (!ChangeGoesOn(change)) return false;
-    if (found && Player.Points >= stake) return true;
-    refused = ChangeOutcome::TooFewPoints;
-    return false;
-}
-
 // The copy read again inside the change: it must be as the caller saw it.
 bool CopyUnchanged(DataChange& change, const LeagueGame& expected, LeagueGame& now, ChangeOutcome& refused) {
     if (!ChangeGoesOn(change)) return false;

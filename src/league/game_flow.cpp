@@ -62,6 +62,19 @@ Packet GamePacket(LeagueGame& game, const LeagueSettings& settings, PacketKind k
     return packet;
 }
 
+// A packet outside the game's numbers (0): a refusal, a result, a request to send again.
+Packet OutsidePacket(PacketKind kind, const LeagueSettings& settings, uint16_t to, uint64_t id, uint64_t now) {
+    Packet packet;
+    packet.Kind = kind;
+    packet.Sender = settings.Board;
+    packet.Recipient = to;
+    packet.League = settings.League;
+    packet.GameId = id;
+    packet.Number = 0;
+    packet.Created = now;
+    return packet;
+}
+
 LeagueTake Refused(std::string problem) { return {TakeOutcome::Refused, std::move(problem)}; }
 
 Side SideOf(uint8_t number) { return number == 1 ? Side::Player1 : Side::Player2; }
@@ -116,14 +129,8 @@ LeagueTake TakeJoin(LeagueGame& game, const Packet& packet, const LeagueSettings
                     LeagueEffects& effects) {
     if (game.LocalSide != 1) return Refused("a join of a game this board did not make");
     const auto refuse = [&](RefuseReason reason) {
-        Packet refusal;
-        refusal.Kind = PacketKind::Refuse;
-        refusal.Sender = settings.Board;
-        refusal.Recipient = packet.Sender;
-        refusal.League = settings.League;
-        refusal.GameId = game.Id;
-        refusal.Number = 0;  // outside the game's numbers: the refused board has none of them
-        refusal.Created = now;
+        // Outside the game's numbers: the refused board has none of them.
+        Packet refusal = OutsidePacket(PacketKind::Refuse, settings, packet.Sender, game.Id, now);
         BodyWriter body;
         body.U8(static_cast<uint8_t>(reason));
         refusal.Body = body.Bytes;
@@ -557,14 +564,7 @@ std::optional<Packet> ClaimPacket(LeagueGame& game, const LeagueSettings& settin
 
 Packet ResultReport(const LeagueGame& game, const LeagueSettings& settings, const GameRecord& ended,
                     const GameResult& result, uint64_t now) {
-    Packet packet;
-    packet.Kind = PacketKind::Result;
-    packet.Sender = settings.Board;
-    packet.Recipient = settings.HubBoard;
-    packet.League = settings.League;
-    packet.GameId = game.Id;
-    packet.Number = 0;
-    packet.Created = now;
+    Packet packet = OutsidePacket(PacketKind::Result, settings, settings.HubBoard, game.Id, now);
     BodyWriter body;
     body.Text(ended.Player1);
     body.Text(game.CreatorBoardName);
@@ -602,14 +602,7 @@ std::string ReadResultReport(const Packet& packet, ReportedResult& result) {
 }
 
 Packet ResendRequest(const LeagueGame& game, const LeagueSettings& settings, uint64_t now) {
-    Packet packet;
-    packet.Kind = PacketKind::Resend;
-    packet.Sender = settings.Board;
-    packet.Recipient = OtherBoard(game);
-    packet.League = settings.League;
-    packet.GameId = game.Id;
-    packet.Number = 0;
-    packet.Created = now;
+    Packet packet = OutsidePacket(PacketKind::Resend, settings, OtherBoard(game), game.Id, now);
     BodyWriter body;
     body.U32(game.Taken + 1);
     packet.Body = body.Bytes;
