@@ -47,7 +47,7 @@ struct Options {
     int Boards = 100;
     int Games = 10000;
     uint32_t Seed = 20261216;
-    int TossGames = 200;
+    int TossGames = 100;
 };
 
 constexpr uint64_t DaySeconds = 86400;
@@ -573,6 +573,7 @@ bool SetUpBoards(const std::string& root, DiskBoard (&boards)[2]) {
 struct TossTime {
     double Milliseconds = 0;
     PacketKind Kind = PacketKind::Turn;
+    int Game = 0;  // how many games the boards had played before it
 };
 
 struct DiskLeague {
@@ -582,6 +583,7 @@ struct DiskLeague {
     std::vector<TossTime> Times;
     TossReport Report;  // says nothing; a warning is a fault
     int Games = 0;
+    int Winner = 0;  // the game's winner as the board whose player ended it settled it
 
     explicit DiskLeague(uint32_t seed) : Random(seed) {
         Report.Warned = [this](const std::string& line) {
@@ -641,7 +643,7 @@ struct DiskLeague {
         const auto start = std::chrono::steady_clock::now();
         const TossCounts counts = ImportGamePackets(b.Settings, b.Keys, Now, Report);
         const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        Times.push_back({spent / static_cast<double>(queued.size()), kind});
+        Times.push_back({spent / static_cast<double>(queued.size()), kind, Games});
         if (counts.Taken != static_cast<int>(queued.size()) || counts.Held + counts.Aside + counts.Left != 0)
             Found.Add("the toss on board files, game " + std::to_string(Games + 1) + ": a " + KindName(kind) +
                       " not taken at once on board " + std::to_string(b.Board));
@@ -684,6 +686,7 @@ struct DiskLeague {
                 if (!answer) return Found.Add("board files: no answer packet");
                 EndLeagueGame(change, id);
                 RecordGameResult(change, ended, result, nullptr, game.LocalSide);
+                Winner = result.WinningSide;
                 Queue(change, b, *answer);
                 if (result.WinningSide == game.LocalSide)
                     Queue(change, b, ResultReport(game, b.Settings, ended, result, Now));
@@ -698,6 +701,7 @@ struct DiskLeague {
             Queue(change, b, *packet);
             if (choice.Save.Won) {
                 RecordGameResult(change, choice.Save.Played, choice.Save.Result, nullptr, game.LocalSide);
+                Winner = choice.Save.Result.WinningSide;
                 Queue(change, b, ResultReport(game, b.Settings, choice.Save.Played, choice.Save.Result, Now));
             }
         });
@@ -707,6 +711,7 @@ struct DiskLeague {
         DiskBoard& creator = Boards[Random() % 2];
         DiskBoard& joiner = Other(creator);
         const uint64_t id = NewLeagueGameId(creator.Board);
+        Winner = 0;
         LeagueGame made = NewLeagueGame(creator.Settings, CallerName(Random), static_cast<int32_t>(1 + Random() % 100), id);
         const Packet announcement = AnnouncePacket(made, creator.Settings, Now);
         OwnChange(creator, [&](DataChange& change) {
@@ -737,7 +742,8 @@ struct DiskLeague {
         ForgetEnded(joiner, id);
     }
 
-    // The loser's board keeps the ended game until its player has seen it: he sees it.
+    // The board whose player did not end the game keeps it until he has seen it: it must
+    // show the winner the other board settled. He sees it.
     void ForgetEnded(DiskBoard& b, uint64_t id) {
         LeagueGame game;
         const LeagueGameStatus status = Read(b, id, game);
@@ -745,9 +751,18 @@ struct DiskLeague {
         if (status != LeagueGameStatus::Game || game.Phase != LeaguePhase::Ended)
             return Found.Add("board files: game " + std::to_string(Games + 1) + " did not end on board " +
                              std::to_string(b.Board));
+        if (Winner == 0 || game.Game.State != WonState(SideOf(static_cast<uint8_t>(Winner))))
+            Found.Add("board files: game " + std::to_string(Games + 1) + " ended with another winner on board " +
+                      std::to_string(b.Board));
         OwnChange(b, [&](DataChange& change) { EndLeagueGame(change, id); });
     }
 };
+
+size_t FilesIn(const std::string& dir, std::string_view sub) {
+    const fs::path path = fs::path(dir) / sub;
+    if (!fs::exists(path)) return 0;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator{}));
+}
 
 void ReportToss(const DiskLeague& disk, double seconds) {
     std::vector<double> all, turns;
@@ -767,6 +782,21 @@ void ReportToss(const DiskLeague& disk, double seconds) {
                 all.size(), a.Median, a.P95, a.Max);
     std::printf("  turns only, %zu:   median %.3f ms, 95th percentile %.3f ms, most %.3f ms\n", turns.size(), t.Median,
                 t.P95, t.Max);
+    // The toss looks at every game file and every packet kept for sending again: its
+    // time grows with what the board has played.
+    const int tenth = std::max(1, disk.Games / 10);
+    std::vector<double> early, late;
+    for (const TossTime& time : disk.Times) {
+        if (time.Game < tenth) early.push_back(time.Milliseconds);
+        if (time.Game >= disk.Games - tenth) late.push_back(time.Milliseconds);
+    }
+    const Spread e = SpreadOf(early), l = SpreadOf(late);
+    std::printf("  the first %d games: median %.3f ms, 95th percentile %.3f ms; the last %d: median %.3f ms, 95th "
+                "percentile %.3f ms\n", tenth, e.Median, e.P95, tenth, l.Median, l.P95);
+    for (const DiskBoard& b : disk.Boards)
+        std::printf("  board %d at the end: %zu files in %s, %zu in %s\n", b.Board, FilesIn(b.Dir, LeagueGamesDirectory),
+                    std::string(LeagueGamesDirectory).c_str(), FilesIn(b.Dir, SentPacketsDirectory),
+                    std::string(SentPacketsDirectory).c_str());
 }
 
 bool ReadOptions(int argc, char** argv, Options& options) {
@@ -797,6 +827,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: league_sim [--boards N (2..65535)] [--games N] [--seed N] [--toss-games N]\n");
