@@ -34,6 +34,7 @@
 #include "league/members.h"
 #include "league/packet.h"
 #include "league/toss.h"
+#include "platform/wholefile.h"
 #include "play/move_rules.h"
 #include "records/data_change.h"
 #include "records/game_results.h"
@@ -764,7 +765,23 @@ size_t FilesIn(const std::string& dir, std::string_view sub) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator{}));
 }
 
-void ReportToss(const DiskLeague& disk, double seconds) {
+// The floor of any change of a data file on this disk: one game's copy (797 bytes)
+// replaced as every data file is, written, synced, renamed into place and its directory
+// synced. A taken packet costs one such replace; the rest is the toss's own.
+double DurableReplaceMilliseconds(const std::string& dir) {
+    const std::vector<uint8_t> bytes(LeagueGameSize, 0x5A);
+    const std::string path = dir + "/FLOOR.DAT";
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!ReplaceFile(path, bytes, ReplaceMode::Any)) return 0;
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    fs::remove(path);
+    return SpreadOf(times).Median;
+}
+
+void ReportToss(const DiskLeague& disk, double seconds, double floor) {
     std::vector<double> all, turns;
     for (const TossTime& t : disk.Times) {
         all.push_back(t.Milliseconds);
@@ -777,13 +794,16 @@ void ReportToss(const DiskLeague& disk, double seconds) {
     std::printf("  (each time: the member list read and its signature checked, the packet read and its signature "
                 "checked, the data directory's lock, the game's copy read, the turn re-played with the drawn dice, "
                 "the copy written and synced with whatever the packet settles or answers, the packet removed, the "
-                "quiet games looked at, the outbox handed to the mailer)\n");
+                "outbox handed to the mailer; the quiet games are looked at once an hour)\n");
     std::printf("  every packet, %zu: median %.3f ms, 95th percentile %.3f ms, most %.3f ms (target: under 1 ms)\n",
                 all.size(), a.Median, a.P95, a.Max);
     std::printf("  turns only, %zu:   median %.3f ms, 95th percentile %.3f ms, most %.3f ms\n", turns.size(), t.Median,
                 t.P95, t.Max);
-    // The toss looks at every game file and every packet kept for sending again: its
-    // time grows with what the board has played.
+    std::printf("  one durable replace of a game's copy on this disk (write, sync, rename, sync of the directory), "
+                "the floor of any change: median %.3f ms; the toss's own work over it: %.3f ms\n",
+                floor, a.Median - floor);
+    // What a board has played must not slow its toss down: the first games against the
+    // last.
     const int tenth = std::max(1, disk.Games / 10);
     std::vector<double> early, late;
     for (const TossTime& time : disk.Times) {
@@ -848,7 +868,7 @@ int main(int argc, char** argv) {
     for (; disk.Games < options.TossGames; ++disk.Games) disk.PlayGame();
     for (const DiskBoard& b : disk.Boards)
         if (fs::exists(b.Dir + "/" + KeptAsideDirectory)) Found.Add("board " + std::to_string(b.Board) + " kept packets aside");
-    if (options.TossGames > 0) ReportToss(disk, SecondsSince(start));
+    if (options.TossGames > 0) ReportToss(disk, SecondsSince(start), DurableReplaceMilliseconds(root));
     if (chdir("/") == 0) fs::remove_all(root);
 
     if (Found.Count == 0) {

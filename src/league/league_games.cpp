@@ -51,16 +51,18 @@ std::string KeptName(uint64_t id, uint32_t number) {
 bool PutLeagueFile(DataChange& change, std::string_view directory, const std::string& name,
                    std::span<const uint8_t> bytes, const char* what) {
     if (!ChangeGoesOn(change)) return false;
-    const std::string dir(directory);
-    if (!dir.empty() && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        FailDataChange(change, ChangeFailure::CannotWrite, dir, "the directory cannot be made", errno);
-        return false;
-    }
     const std::string path = JoinPath(directory, name);
     std::vector<uint8_t> old;
     const FileResult read = ReadWholeFile(path, old);
     if (!read && read.Error != ENOENT) {
         FailDataChange(change, ChangeFailure::Damaged, name, "cannot be read", read.Error);
+        return false;
+    }
+    // The directory is made the first time it is wanted.
+    const std::string dir(directory);
+    struct stat st{};
+    if (!read && !dir.empty() && stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        FailDataChange(change, ChangeFailure::CannotWrite, dir, "the directory cannot be made", errno);
         return false;
     }
     if (const FileResult written = ReplaceFile(path, bytes, ReplaceMode::Any); !written) {

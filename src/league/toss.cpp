@@ -1,9 +1,12 @@
 #include "league/toss.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -240,6 +243,31 @@ constexpr uint64_t DaySeconds = 86400;
 // How long a game waits on the other board before this board sends again and asks.
 constexpr uint64_t AskAgainAfter = DaySeconds;
 
+// How often the games are looked at for silence: a day's wait is told to the hour.
+constexpr uint64_t LookAtQuietGamesEvery = 3600;
+
+// A taken packet goes from LEAGUE.IN without waiting for the disk: should the removal be
+// lost in a crash, the packet comes again and is passed over as taken.
+void ForgetTakenPacket(const std::string& path) { unlink(path.c_str()); }
+
+// Whether a pass of the toss done at most every so many seconds is due at now; when it
+// is, the stamp's time (a file in the directory the pass looks at) is set to now. One
+// look at the stamp a toss: the pass's own work is what costs.
+bool DueSince(const std::string& stamp, uint64_t now, uint64_t every) {
+    struct stat st{};
+    if (stat(stamp.c_str(), &st) == 0) {
+        const auto last = static_cast<uint64_t>(st.st_mtime);
+        if (last <= now && now < last + every) return false;
+    } else {
+        mkdir(stamp.substr(0, stamp.rfind('/')).c_str(), 0777);
+        const int fd = open(stamp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) close(fd);
+    }
+    const timespec times[2] = {{static_cast<time_t>(now), 0}, {static_cast<time_t>(now), 0}};
+    utimensat(AT_FDCWD, stamp.c_str(), times, 0);
+    return true;
+}
+
 struct Waiting {
     std::string Name;
     ::Packet Packet;
@@ -417,9 +445,9 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
         report.Warned(held.Problem);
         return counts;
     }
-    // What waits in the outbox first: the hub's report of its own player's win goes to
-    // its queue here (what the mailer cannot take now is told at the end).
-    SendQueuedPackets(settings, held.List);
+    // On the hub, what waits in the outbox first: the report of its own player's win
+    // goes to its queue here (what the mailer cannot take now is told at the end).
+    if (settings.Board == settings.HubBoard) SendQueuedPackets(settings, held.List);
     bool readable = false;
     std::vector<Waiting> waiting;
     std::vector<Waiting> results;  // on the hub, for the league's Hall of Fame
@@ -475,7 +503,7 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
                     progress = true;
                     [[fallthrough]];
                 case TakeOutcome::Seen: {
-                    [[maybe_unused]] const FileResult removed = DeleteFile(path);
+                    ForgetTakenPacket(path);
                     w.Done = true;
                     ++counts.Taken;
                     break;
@@ -498,8 +526,10 @@ TossCounts ImportGamePackets(const LeagueSettings& settings, const BoardKeys& ke
     for (const Waiting& w : waiting)
         if (!w.Done) ++counts.Held;
     if (!results.empty()) CountIntoTable(settings, keys, now, results, counts, report);
-    LookAfterQuietGames(settings, keys, held.List.IdleDays, now, report);
-    RemoveOldKeptPackets(now);
+    // What is measured in days need not be looked at with every packet.
+    if (DueSince(std::string(LeagueGamesDirectory) + "/.looked", now, LookAtQuietGamesEvery))
+        LookAfterQuietGames(settings, keys, held.List.IdleDays, now, report);
+    if (DueSince(std::string(SentPacketsDirectory) + "/.pruned", now, DaySeconds)) RemoveOldKeptPackets(now);
     for (const std::string& problem : SendQueuedPackets(settings, held.List)) report.Warned(problem);
     return counts;
 }
