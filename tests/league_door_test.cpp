@@ -82,6 +82,61 @@ TEST_F(LeagueDoor, TwoCallersOfTwoBoardsCreateJoinAndPlayAGameThroughTheMail) {
     EXPECT_EQ(Read(Dir(loser) + "/LEAGUE.GAM/" + LeagueGameFileName(ended.Id)), "");
 }
 
+// Ann withdraws her open game while Bob's join is on its way: her wager comes back at
+// once; her board refuses the join, and his comes back when the withdrawal reaches his
+// board, once, though the refusal follows it.
+TEST_F(LeagueDoor, AJoinThatCrossesAWithdrawalIsRefusedAndItsWagerComesBackOnce) {
+    CallOn(1, "Ann Lee", {"B", "J", "N", "\r", "10\r", "\r", "Q"});
+    ASSERT_EQ(Carry(1, 2), 1);
+    CallOn(2, "Bob Stone", {"B", "J", "1\r", "\r", "Q"});
+    EXPECT_EQ(Points(2), 90);
+    const CallResult call = CallOn(1, "Ann Lee", {"B", "W", "1\r", "y", "\r", "Q"});
+    EXPECT_NE(call.Sent.find("Your game is withdrawn and your wager returned."), std::string::npos);
+    EXPECT_EQ(Points(1), 100);
+    EXPECT_TRUE(Games(1).empty());
+    ASSERT_EQ(Carry(2, 1), 1);   // the join
+    CallOn(1, "Ann Lee", {});    // refused at the start of her next call
+    ASSERT_EQ(Carry(1, 2), 2);   // the withdrawal and the refusal
+    CallOn(2, "Bob Stone", {});
+    EXPECT_EQ(Points(2), 100);
+    EXPECT_TRUE(Games(2).empty());
+    EXPECT_FALSE(fs::exists(Dir(2) + "/LEAGUE.BAD"));
+}
+
+// Bob offers to forfeit in his turn; Ann accepts at the start of hers: she wins the
+// stake, each board settles its own player, and nothing more is to be played.
+TEST_F(LeagueDoor, AForfeitOfferedInATurnAndAcceptedEndsTheGameOnBothBoards) {
+    CallOn(1, "Ann Lee", {"B", "J", "N", "\r", "10\r", "\r", "Q"});
+    ASSERT_EQ(Carry(1, 2), 1);
+    CallOn(2, "Bob Stone", {"B", "J", "1\r", "\r", "Q"});
+    ASSERT_EQ(Carry(2, 1), 1);
+    CallOn(1, "Ann Lee", {});
+    ASSERT_EQ(Carry(1, 2), 1);
+    CallOn(2, "Bob Stone", {});
+    std::mt19937 random(8);
+    if (PlayerToAct(OnlyGame(1).Game.State) == 1) {
+        CallOn(1, "Ann Lee", TurnKeys(OnlyGame(1), random));
+        ASSERT_EQ(Carry(1, 2), 1);
+        CallOn(2, "Bob Stone", {});
+    }
+    CallOn(2, "Bob Stone", TurnKeys(OnlyGame(2), random, false, true));
+    ASSERT_EQ(Carry(2, 1), 1);
+    EXPECT_EQ(OnlyGame(2).Game.State, Player2Forfeited);
+    const CallResult call = CallOn(1, "Ann Lee", {"B", "T", "1", "\r", "y", "Q"});
+    EXPECT_NE(call.Sent.find("Your opponent forfeited the game, Accept (y/N)?"), std::string::npos);
+    EXPECT_TRUE(Games(1).empty());  // she has seen her win
+    EXPECT_EQ(Points(1), 110);
+    ASSERT_EQ(Carry(1, 2), 1);  // the answer (the hub's own report stays with it)
+    CallOn(2, "Bob Stone", {});
+    const LeagueGame ended = OnlyGame(2);
+    EXPECT_EQ(ended.Phase, LeaguePhase::Ended);
+    EXPECT_EQ(ended.Game.State, Player1Won);
+    EXPECT_EQ(Points(2), 80);
+    EXPECT_EQ(Player(2).Forfeits, 1);
+    EXPECT_EQ(Player(2).Losses, 1);
+    EXPECT_EQ(Player(1).Wins, 1);
+}
+
 TEST_F(LeagueDoor, WithoutLeagueCfgTheMainMenuHasNoLeagueKey) {
     fs::remove(Dir(1) + "/LEAGUE.CFG");
     const CallResult call = CallOn(1, "Ann Lee", {"B"});

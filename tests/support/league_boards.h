@@ -18,6 +18,7 @@
 #include "league/league_games.h"
 #include "league/members.h"
 #include "league/toss.h"
+#include "records/player_record.h"
 #include "support/random_turn.h"
 #include "support/turn_call.h"
 
@@ -152,16 +153,27 @@ protected:
         return games.empty() ? LeagueGame{} : games[0];
     }
     int32_t Points(uint16_t board) { return PointsOf(Read(Dir(board) + "/VORNHIST.DAT"), 0); }
+    // The board's one player as its history file holds him.
+    PlayerRecord Player(uint16_t board) {
+        const std::string history = Read(Dir(board) + "/VORNHIST.DAT");
+        PlayerRecordBytes bytes{};
+        std::copy_n(history.begin(), std::min(history.size(), bytes.size()), bytes.begin());
+        return UnpackPlayer(bytes);
+    }
 
     // The keys of the caller's whole turn in his only league game: the moves are chosen
     // at random among the legal ones, with the dice his board will draw.
-    std::vector<std::string> TurnKeys(const LeagueGame& game, std::mt19937& random, bool doubling = false) {
+    // With forfeiting, the turn offers to forfeit (and is still played out); a forfeit
+    // offered by the opponent is refused, so that the game goes on.
+    std::vector<std::string> TurnKeys(const LeagueGame& game, std::mt19937& random, bool doubling = false,
+                                      bool forfeiting = false) {
         std::vector<std::string> keys = {"B", "T", "1", "\r"};
         const Side side = game.LocalSide == 1 ? Side::Player1 : Side::Player2;
         if (!game.Game.Note[0].empty()) keys.insert(keys.end(), {"n", "\r"});
+        if (game.Game.State == ForfeitOfferedState(Opponent(side))) keys.insert(keys.end(), {"n", "\r"});
         if (game.Game.DoublePending == 1) keys.push_back("y");
-        keys.push_back(doubling ? "D" : "M");
-        if (doubling) keys.push_back("Y");
+        keys.push_back(doubling ? "D" : forfeiting ? "F" : "M");
+        if (doubling || forfeiting) keys.push_back("Y");
         const std::optional<Dice> dice = LeagueRoll(game);
         EXPECT_TRUE(dice);
         Board board = game.Game.Board;
