@@ -11,6 +11,7 @@
 #include "game/game_lists.h"
 #include "game/league_changes.h"
 #include "game/open_game.h"
+#include "game/program.h"
 #include "game/take_turn.h"
 #include "game/turn_check.h"
 #include "league/hall_of_fame.h"
@@ -25,12 +26,6 @@
 
 namespace {
 
-struct MenuEntry {
-    int Row;
-    char Key;
-    const char* Text;
-};
-
 constexpr MenuEntry LeagueEntries[] = {
     {11, 'J', " - Join/Create a league game"}, {12, 'T', " - Take your Turn"},
     {13, 'D', " - Display Game."},             {14, 'W', " - Withdraw your open game"},
@@ -39,11 +34,6 @@ constexpr MenuEntry LeagueEntries[] = {
 };
 
 constexpr int RowsPerPage = 15;
-
-std::string PadLeftNumber(int64_t value, size_t width) {
-    std::string text = std::to_string(value);
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 void DrawLeagueMenu() {
     DoorClearScreen();
@@ -56,13 +46,7 @@ void DrawLeagueMenu() {
     DoorGotoXY(34, 9);
     DoorWriteColor(1, 15, 0, "League Menu", true);
     DoorWriteColor(0, 0, 0, " ", false);
-    for (const MenuEntry& entry : LeagueEntries) {
-        DoorGotoXY(28, entry.Row);
-        DoorWriteColor(0, 14, 0, "[", false);
-        DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
-        DoorWriteColor(0, 14, 0, "]", false);
-        DoorWriteColor(0, 15, 0, entry.Text, true);
-    }
+    for (const MenuEntry& entry : LeagueEntries) DrawMenuEntry(entry);
 }
 
 char ReadLeagueKey() {
@@ -371,15 +355,11 @@ void ShowLeagueTable() {
         DoorWaitReturn();
         return;
     }
-    DoorWriteColor(0, 15, 0, "  #  " + PadRight("Player", 47) + "  Wins  Losses  Points", true);
+    DoorWriteColor(0, 15, 0, LeagueTableHeading(), true);
     int place = 0;
     for (const LeagueStanding& row : held.Table.Rows) {
         if (++place > 15) break;
-        const std::string number = IntToText(place);
-        DoorWriteColor(0, 11, 0,
-                       std::string(3 - number.size(), ' ') + number + "  " + PadRight(WithoutControlBytes(row.Player), 47) +
-                           PadLeftNumber(row.Wins, 6) + PadLeftNumber(row.Losses, 8) + PadLeftNumber(row.Points, 8),
-                       true);
+        DoorWriteColor(0, 11, 0, LeagueTableLine(place, row), true);
     }
     DoorWaitReturn();
 }

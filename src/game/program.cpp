@@ -40,12 +40,6 @@ namespace {
 
 const char* const ReleaseDate = "15 January 1993";
 
-struct MenuEntry {
-    int Row;
-    char Key;
-    const char* Text;
-};
-
 constexpr MenuEntry MenuEntries[] = {
     {11, 'J', " - Join/Create a game"}, {12, 'T', " - Take your Turn"}, {13, 'D', " - Display Game."},
     {14, 'I', " - Instructions."},      {15, 'H', " - Hall of Fame."},  {16, 'S', " - Statistics."},
@@ -53,14 +47,6 @@ constexpr MenuEntry MenuEntries[] = {
 };
 // Only on a board that plays in a league, between Leave and Quit.
 constexpr MenuEntry LeagueEntry{18, 'B', " - League games (other BBSes)."};
-
-void DrawMenuEntry(const MenuEntry& entry) {
-    DoorGotoXY(28, entry.Row);
-    DoorWriteColor(0, 14, 0, "[", false);
-    DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
-    DoorWriteColor(0, 14, 0, "]", false);
-    DoorWriteColor(0, 15, 0, entry.Text, true);
-}
 
 void DrawMainMenu() {
     DoorClearScreen();
@@ -104,6 +90,14 @@ std::string StatusLine1Text() {
 }
 
 }  // namespace
+
+void DrawMenuEntry(const MenuEntry& entry) {
+    DoorGotoXY(28, entry.Row);
+    DoorWriteColor(0, 14, 0, "[", false);
+    DoorWriteColor(0, entry.Key == 'Q' ? 12 : 15, 0, std::string(1, entry.Key), false);
+    DoorWriteColor(0, 14, 0, "]", false);
+    DoorWriteColor(0, 15, 0, entry.Text, true);
+}
 
 void ProgramMain() {
     DoorInit();

@@ -11,3 +11,11 @@ void ShowInstructions();
 // Every process-wide value of the game and the door back to a fresh program's, so that
 // a test can run one call after another.
 void ResetProgramState();
+
+// A line of a menu: "[K] - text" at column 28 of its row, Q in red.
+struct MenuEntry {
+    int Row;
+    char Key;
+    const char* Text;
+};
+void DrawMenuEntry(const MenuEntry& entry);

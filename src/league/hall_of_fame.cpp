@@ -6,6 +6,7 @@
 #include <span>
 
 #include "door/error_log.h"
+#include "door/text.h"
 #include "league/league_games.h"
 #include "league/packet.h"
 #include "platform/files.h"
@@ -112,11 +113,6 @@ std::string CheckTablePacket(const LeagueSettings& settings, std::string_view se
     read.Serial = opened.Packet.Number;
     table = std::move(read);
     return {};
-}
-
-std::string Padded(std::string text, size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
 }
 
 std::string Right(const std::string& text, size_t width) {
@@ -243,16 +239,21 @@ std::string KeepLeagueTable(const LeagueSettings& settings, std::string_view sea
     return refused;
 }
 
+std::string LeagueTableHeading() { return "  #  " + PadRight("Player", 47) + "  Wins  Losses  Points"; }
+
+std::string LeagueTableLine(int place, const LeagueStanding& row) {
+    return Right(std::to_string(place), 3) + "  " + PadRight(row.Player, 47) + Right(std::to_string(row.Wins), 6) +
+           Right(std::to_string(row.Losses), 8) + Right(std::to_string(row.Points), 8);
+}
+
 void WriteLeagueTableFiles(const LeagueSettings& settings, const LeagueTable& table) {
     const std::string title = "League Hall of Fame - " + settings.League;
-    const std::string header = "  #  " + Padded("Player", 47) + "  Wins  Losses  Points";
+    const std::string header = LeagueTableHeading();
     std::string ascii = title + "\r\n\r\n" + header + "\r\n";
     std::string ansi = "\x1b[0;1;33m" + title + "\r\n\r\n\x1b[0;1;37m" + header + "\r\n";
     int place = 0;
     for (const LeagueStanding& row : table.Rows) {
-        const std::string line = Right(std::to_string(++place), 3) + "  " + Padded(row.Player, 47) +
-                                 Right(std::to_string(row.Wins), 6) + Right(std::to_string(row.Losses), 8) +
-                                 Right(std::to_string(row.Points), 8);
+        const std::string line = LeagueTableLine(++place, row);
         ascii += line + "\r\n";
         ansi += "\x1b[0;36m" + line + "\r\n";
     }

@@ -54,5 +54,11 @@ HeldLeagueTable ReadHeldLeagueTable(const LeagueSettings& settings);
 // it is not kept.
 std::string KeepLeagueTable(const LeagueSettings& settings, std::string_view sealed);
 
+// The table's heading and a player's line, as the door's screen and LEAGUE.ANS and
+// LEAGUE.ASC show them. The names are printable (a table with a control byte is no
+// table); one longer than its column is cut.
+std::string LeagueTableHeading();
+std::string LeagueTableLine(int place, const LeagueStanding& row);
+
 // LEAGUE.ANS and LEAGUE.ASC for the BBS, from the table held.
 void WriteLeagueTableFiles(const LeagueSettings& settings, const LeagueTable& table);
